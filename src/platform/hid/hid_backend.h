@@ -1,0 +1,73 @@
+// The operating system's HID access as the program needs it: list collection
+// paths, open one collection, read and write whole reports with a time-out that
+// an abort descriptor can cut short, and probe whether a path is still there.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kx::hid {
+
+struct DeviceAttributes {
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+    uint16_t versionNumber = 0;
+};
+
+struct OpenMode {
+    bool read = true;
+    bool write = true;
+    bool exclusive = false;
+};
+
+enum class IoStatus { Ok, Timeout, Aborted, Failed };
+
+inline constexpr int kInfiniteTimeout = -1;
+
+// One opened collection. Reads and writes may run concurrently on different
+// threads; each call returns when done, on time-out, or when `abortFd`
+// becomes readable (the caller owns that descriptor and its reset).
+class HidConnection {
+public:
+    virtual ~HidConnection() = default;
+    virtual const DeviceAttributes& Attributes() const = 0;
+    // The report descriptor of this collection alone (one top-level collection).
+    virtual const std::vector<uint8_t>& ReportDescriptor() const = 0;
+    // Reads one input report; byte 0 is the report id (0 when the device has none).
+    virtual IoStatus Read(uint8_t* buffer, size_t capacity, size_t& received, int timeoutMs,
+                          int abortFd) = 0;
+    virtual IoStatus Write(const uint8_t* report, size_t length, size_t& sent, int timeoutMs,
+                           int abortFd) = 0;
+};
+
+class HidBackend {
+public:
+    virtual ~HidBackend() = default;
+    virtual const char* Name() const = 0;
+    // Appends the paths of every present collection; false when listing failed.
+    virtual bool Enumerate(std::vector<std::string>& paths) = 0;
+    virtual bool OwnsPath(const std::string& path) const = 0;
+    virtual std::unique_ptr<HidConnection> Open(const std::string& path, OpenMode mode) = 0;
+    // True while the collection behind the path is present.
+    virtual bool Probe(const std::string& path) = 0;
+};
+
+// The backends the program uses together; paths are routed to the backend
+// that owns them. Owned by whoever builds the program's object graph.
+class HidSystem {
+public:
+    void Add(std::unique_ptr<HidBackend> backend) { m_backends.push_back(std::move(backend)); }
+    bool Enumerate(std::vector<std::string>& paths) const;
+    std::unique_ptr<HidConnection> Open(const std::string& path, OpenMode mode) const;
+    bool Probe(const std::string& path) const;
+    size_t BackendCount() const { return m_backends.size(); }
+
+private:
+    HidBackend* Route(const std::string& path) const;
+    std::vector<std::unique_ptr<HidBackend>> m_backends;
+};
+
+} // namespace kx::hid
