@@ -51,8 +51,9 @@ struct DeviceInfoRow {
 
 const std::array<DevicePageRow, kPageCount>& DevicePages();
 const std::array<DeviceLayoutRow, kPageCount>& DeviceLayouts();
-// kPageCount + 1 rows: one per page, then the program itself.
-const std::array<DeviceInfoRow, kPageCount + 1>& DeviceInfos();
+// Four rows by page index; the last describes the program itself.
+inline constexpr int kProgramInfoRow = kPageCount - 1;
+const std::array<DeviceInfoRow, kPageCount>& DeviceInfos();
 
 // First supported-device row with these four values, or -1.
 int SupportedRowOf(uint16_t vendorId, uint16_t productId, uint16_t deviceType, uint16_t role);

@@ -34,8 +34,10 @@ class HidConnection {
 public:
     virtual ~HidConnection() = default;
     virtual const DeviceAttributes& Attributes() const = 0;
-    // The report descriptor of this collection alone (one top-level collection).
+    // The report descriptor of the interface, and which of its top-level
+    // collections (0-based, descriptor order) this connection is.
     virtual const std::vector<uint8_t>& ReportDescriptor() const = 0;
+    virtual int CollectionIndex() const { return 0; }
     // Reads one input report; byte 0 is the report id (0 when the device has none).
     virtual IoStatus Read(uint8_t* buffer, size_t capacity, size_t& received, int timeoutMs,
                           int abortFd) = 0;
