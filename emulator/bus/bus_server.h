@@ -55,7 +55,7 @@ public:
     // Runs `task` on the bus thread after `delay` (zero: as soon as possible).
     void Post(std::function<void()> task,
               std::chrono::milliseconds delay = std::chrono::milliseconds(0));
-    // Waits until every task posted before the call has run.
+    // Waits until every task already due has run.
     void Flush();
 
 private:

@@ -4,6 +4,7 @@
 #include "platform/hid/report_descriptor.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,9 +50,8 @@ bool ReadUdevInfo(udev_device* hidraw, UdevInfo& info, bool withDescriptor) {
     if (udev_device* intf =
             udev_device_get_parent_with_subsystem_devtype(hidraw, "usb", "usb_interface"))
         info.interfaceNo = static_cast<int>(HexAttr(intf, "bInterfaceNumber"));
-    info.version = static_cast<uint16_t>(
-        HexAttr(udev_device_get_parent_with_subsystem_devtype(hidraw, "usb", "usb_device"),
-                "bcdDevice"));
+    info.version = static_cast<uint16_t>(HexAttr(
+        udev_device_get_parent_with_subsystem_devtype(hidraw, "usb", "usb_device"), "bcdDevice"));
     if (withDescriptor) {
         std::ifstream in(std::string(udev_device_get_syspath(hid)) + "/report_descriptor",
                          std::ios::binary);
@@ -60,7 +60,9 @@ bool ReadUdevInfo(udev_device* hidraw, UdevInfo& info, bool withDescriptor) {
     return true;
 }
 
-std::string NodeOf(const std::string& path) { return path.substr(0, path.find('#')); }
+std::string NodeOf(const std::string& path) {
+    return path.substr(0, path.find('#'));
+}
 
 int CollectionOf(const std::string& path) {
     const char* p = strcasestr(path.c_str(), "&col");
@@ -82,9 +84,12 @@ bool ReadInfoForNode(const std::string& node, UdevInfo& info, bool withDescripto
 
 IoStatus FromWait(WaitResult w) {
     switch (w) {
-    case WaitResult::Timeout: return IoStatus::Timeout;
-    case WaitResult::Aborted: return IoStatus::Aborted;
-    default: return IoStatus::Failed;
+    case WaitResult::Timeout:
+        return IoStatus::Timeout;
+    case WaitResult::Aborted:
+        return IoStatus::Aborted;
+    default:
+        return IoStatus::Failed;
     }
 }
 
@@ -127,10 +132,10 @@ IoStatus HidrawConnection::Read(uint8_t* buffer, size_t capacity, size_t& receiv
     for (;;) {
         int left = timeoutMs;
         if (timeoutMs >= 0)
-            left = static_cast<int>(std::max<long long>(
-                0, std::chrono::duration_cast<std::chrono::milliseconds>(
-                       deadline - std::chrono::steady_clock::now())
-                       .count()));
+            left = static_cast<int>(
+                std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           deadline - std::chrono::steady_clock::now())
+                                           .count()));
         const WaitResult w = WaitFd(m_fd, POLLIN, abortFd, left);
         if (w != WaitResult::Ready)
             return FromWait(w);
@@ -246,9 +251,8 @@ std::unique_ptr<HidConnection> HidrawBackend::Open(const std::string& path, Open
         close(fd);
         return nullptr;
     }
-    return std::make_unique<HidrawConnection>(fd, std::move(info), index,
-                                              parsed.collections[index].reportIds,
-                                              parsed.usesReportIds);
+    return std::make_unique<HidrawConnection>(
+        fd, std::move(info), index, parsed.collections[index].reportIds, parsed.usesReportIds);
 }
 
 bool HidrawBackend::Probe(const std::string& path) {

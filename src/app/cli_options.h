@@ -1,0 +1,20 @@
+// The kestrelix command line.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace kx {
+
+enum class CliMode { Help, Version, ListDevices, Probe, Invalid };
+
+struct CliOptions {
+    CliMode mode = CliMode::Help;
+    std::string error; // for Invalid
+};
+
+CliOptions ParseCommandLine(const std::vector<std::string>& args);
+void PrintUsage(std::ostream& out);
+
+} // namespace kx

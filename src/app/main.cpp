@@ -1,0 +1,28 @@
+#include "app/cli_options.h"
+#include "app/list_devices_command.h"
+#include "platform/hid/default_backends.h"
+#include "platform/installed_version.h"
+
+#include <iostream>
+
+int main(int argc, char** argv) {
+    using namespace kx;
+    const CliOptions options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (options.mode) {
+    case CliMode::Invalid:
+        std::cerr << "kestrelix: " << options.error << "\n";
+        PrintUsage(std::cerr);
+        return 2;
+    case CliMode::Help:
+        PrintUsage(std::cout);
+        return 0;
+    case CliMode::Version:
+        std::cout << "kestrelix " << BuildVersionText() << "\n";
+        return 0;
+    case CliMode::ListDevices:
+        return RunListDevices(*hid::MakeDefaultHidSystem(), std::cout);
+    case CliMode::Probe:
+        break;
+    }
+    return 2;
+}

@@ -1,0 +1,100 @@
+#include "device/access/discovery.h"
+
+#include "platform/debug_out.h"
+
+#include <condition_variable>
+#include <mutex>
+
+namespace kx {
+
+Discovery::Discovery(const hid::HidSystem& system, KnownDeviceList& list,
+                     DiscoveryListener& listener, CallQueue& toListener)
+    : m_system(system), m_list(list), m_listener(listener), m_queue(toListener),
+      m_device(system) {}
+
+Discovery::~Discovery() { Stop(); }
+
+void Discovery::Start() {
+    if (m_thread.joinable())
+        return;
+    m_finished = false;
+    m_thread = std::jthread([this](std::stop_token stop) { Run(stop); });
+}
+
+void Discovery::Stop() {
+    if (!m_thread.joinable())
+        return;
+    m_thread.request_stop();
+    m_thread.join();
+}
+
+void Discovery::Run(std::stop_token stop) {
+    bool firstPass = true;
+    std::mutex mutex;
+    std::condition_variable_any wake;
+    while (!stop.stop_requested()) {
+        if (!Pass(stop, firstPass))
+            break;
+        // Waits out the cadence but wakes at once when asked to stop.
+        std::unique_lock lock(mutex);
+        wake.wait_for(lock, stop, kCadence, [] { return false; });
+    }
+    if (stop.stop_requested())
+        DebugOut::Line("抓取设备线程设定退出");
+    m_finished = true;
+}
+
+bool Discovery::Pass(std::stop_token stop, bool& firstPass) {
+    if (m_list.HasFreeEntry()) {
+        if (!m_device.Enumerate())
+            return false;
+        const bool handedOff = Arrivals(stop);
+        if (firstPass && handedOff) {
+            firstPass = false;
+            m_queue.Post([listener = &m_listener] { listener->OnFirstPassDone(); });
+        }
+        m_device.FreePathList();
+        if (!handedOff)
+            return false;
+    }
+    return Removals(stop);
+}
+
+bool Discovery::Arrivals(std::stop_token stop) {
+    while (const std::string* path = m_device.NextPath()) {
+        DeviceIdentity candidate;
+        candidate.vendorId = VendorIdFromPath(*path);
+        candidate.productId = ProductIdFromPath(*path);
+        candidate.collection = CollectionFromPath(*path);
+        candidate.interfaceNo = InterfaceFromPath(*path);
+        candidate.path = *path;
+        if (!m_list.PreMatch(candidate))
+            continue;
+        if (!m_device.Open(*path, true, false, true, false))
+            continue; // tried again on the next pass
+        candidate.vendorId = m_device.GetAttributes().vendorId;
+        candidate.productId = m_device.GetAttributes().productId;
+        candidate.usagePage = m_device.GetCaps().usagePage;
+        candidate.usage = m_device.GetCaps().usage;
+        m_device.Close();
+        if (auto index = m_list.Claim(candidate)) {
+            const int i = *index;
+            if (!m_queue.Send([this, i] { m_listener.OnDeviceArrived(i); }, stop))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool Discovery::Removals(std::stop_token stop) {
+    for (int index : m_list.ClaimedIndexes()) {
+        if (m_system.Probe(m_list.Entry(index).path))
+            continue;
+        m_list.Free(index);
+        if (!m_queue.Send([this, index] { m_listener.OnDeviceRemoved(index); }, stop))
+            return false;
+    }
+    return true;
+}
+
+} // namespace kx
