@@ -30,6 +30,7 @@ struct ConsoleCommand {
 // with that number (as listed) or the ones of that model name.
 std::vector<VirtualDevice*> SelectDevices(ConsoleContext& ctx, const std::string& selector);
 
+// Plugging commands; firmware commands are appended to this table by main.
 std::vector<ConsoleCommand> BaseCommands();
 // Runs one input line against the table; prints the outcome to ctx.out.
 void RunConsoleLine(ConsoleContext& ctx, const std::vector<ConsoleCommand>& commands,
