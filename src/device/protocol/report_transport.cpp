@@ -1,0 +1,125 @@
+#include "device/protocol/report_transport.h"
+
+#include "device/protocol/frame_format.h"
+#include "platform/debug_out.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kx {
+namespace {
+
+using namespace proto;
+
+class BusyScope {
+public:
+    explicit BusyScope(std::atomic<int>& busy) : m_busy(busy) { m_busy.fetch_add(1); }
+    ~BusyScope() { m_busy.fetch_sub(1); }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    std::atomic<int>& m_busy;
+};
+
+void LogFrame(const char* title, const uint8_t* frame) {
+    DebugOut::Line(title);
+    for (const std::string& line : FormatFrame(frame))
+        DebugOut::Line(line);
+}
+
+} // namespace
+
+CReportTransport::CReportTransport(const hid::HidSystem& system)
+    : m_wired(system), m_wirelessDevice(system) {}
+
+CReportTransport::~CReportTransport() {
+    // Release any read still waiting before the members go.
+    m_wired.Close();
+    m_wirelessDevice.Close();
+}
+
+void CReportTransport::SetLinkType(int type) {
+    const bool wireless = type == kLinkWireless;
+    m_wireless.store(wireless);
+    m_chunkSize.store(wireless ? kChunkWireless : kChunkWired);
+}
+
+int CReportTransport::SetBlockSize(int size) {
+    const uint16_t block = static_cast<uint16_t>(size);
+    if (block > kMaxBlockSize)
+        return 0;
+    m_blockSize.store(block);
+    return 1;
+}
+
+int CReportTransport::Exchange(const uint8_t* request, size_t requestLength, uint8_t* reply,
+                               size_t replyLength, uint32_t* bytesRead) {
+    return RunExchange(request, requestLength, reply, replyLength, bytesRead, false);
+}
+
+int CReportTransport::ExchangeQuiet(const uint8_t* request, size_t requestLength, uint8_t* reply,
+                                    size_t replyLength, uint32_t* bytesRead) {
+    return RunExchange(request, requestLength, reply, replyLength, bytesRead, true);
+}
+
+int CReportTransport::RunExchange(const uint8_t* request, size_t requestLength, uint8_t* reply,
+                                  size_t replyLength, uint32_t* bytesRead, bool quiet) {
+    BusyScope busy(m_busy);
+    if (bytesRead)
+        *bytesRead = 0;
+    if (!IsOpen())
+        return kResultNoReply;
+
+    Frame out{};
+    std::memcpy(out.data(), request, std::min(requestLength, kFrameSize));
+    const bool wireless = IsWireless();
+    CHidDevice& device = wireless ? m_wirelessDevice : m_wired;
+    const uint32_t timeout = !wireless ? kTimeoutWiredMs
+                             : quiet   ? kTimeoutWirelessQuietMs
+                                       : kTimeoutWirelessMs;
+    const bool log = !quiet && DebugOut::Enabled();
+    if (log)
+        LogFrame("命令", out.data());
+    {
+        std::lock_guard lock(m_exchangeLock);
+        if (!device.WriteReport(out.data(), kFrameSize, nullptr, timeout))
+            return kResultWriteFailed;
+    }
+
+    Frame in{};
+    uint32_t received = 0;
+    int result;
+    {
+        std::lock_guard lock(m_exchangeLock);
+        result = ReadLoop(device, out[kOffCommand], wireless, timeout, in, received);
+    }
+    if (result != kResultNoReply && reply) {
+        const size_t copied = std::min({replyLength, kFrameSize, static_cast<size_t>(received)});
+        std::memcpy(reply, in.data(), copied);
+        if (bytesRead)
+            *bytesRead = static_cast<uint32_t>(copied);
+    }
+    if (log)
+        LogFrame("返回", in.data());
+    return result;
+}
+
+int CReportTransport::ReadLoop(CHidDevice& device, uint8_t command, bool wireless,
+                               uint32_t timeoutMs, Frame& reply, uint32_t& received) {
+    for (int read = 0; read < kMaxReadsPerExchange; ++read) {
+        reply.fill(0);
+        received = 0;
+        if (!device.ReadReport(reply.data(), kFrameSize, &received, timeoutMs))
+            continue; // a failed read counts as one of the two
+        // The command byte is tested first so that a query whose own byte is 0xAA matches.
+        if (reply[kOffCommand] == command)
+            return kResultOk;
+        if (wireless && reply[kOffCommand] == kReceiverNoAnswer)
+            return kResultUnreachable;
+    }
+    // Neither reply answered this command: a failure, never a success.
+    return kResultNoReply;
+}
+
+} // namespace kx
