@@ -127,17 +127,22 @@ void BusServer::Impl::Accept(VirtualCollection& c) {
     const vhid::DescriptorPacket packet{c.m_spec.vendorId, c.m_spec.productId,
                                         c.m_spec.versionNumber, c.m_spec.reportDescriptor};
     const std::vector<uint8_t> bytes = vhid::EncodeDescriptorPacket(packet);
-    if (send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size())) {
-        close(fd);
-        return;
+    {
+        // The descriptor goes first and the connection joins the input list in
+        // the same step, so a report sent right after the peer's open reaches it.
+        std::lock_guard lock(mutex);
+        if (send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) !=
+            static_cast<ssize_t>(bytes.size())) {
+            close(fd);
+            return;
+        }
+        c.m_connections.push_back(fd);
     }
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.fd = fd;
     epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &ev);
     watches[fd] = {&c, false};
-    std::lock_guard lock(mutex);
-    c.m_connections.push_back(fd);
 }
 
 void BusServer::Impl::DropConnection(int fd, VirtualCollection& c) {
