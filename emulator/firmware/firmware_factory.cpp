@@ -1,0 +1,33 @@
+#include "firmware/firmware_factory.h"
+
+#include "firmware/keyboard_firmware.h"
+
+namespace kx::emu {
+
+std::unique_ptr<DeviceFirmware> CreateFirmware(VirtualDevice& device,
+                                               std::shared_ptr<KeyboardCore> pairedKeyboard) {
+    std::unique_ptr<DeviceFirmware> firmware;
+    auto core = pairedKeyboard ? std::move(pairedKeyboard) : std::make_shared<KeyboardCore>();
+    switch (device.Model()) {
+    case DeviceModel::Keyboard:
+        firmware = std::make_unique<KeyboardFirmware>(device.Bus(), std::move(core));
+        break;
+    case DeviceModel::KeyboardReceiver:
+        firmware = std::make_unique<ReceiverFirmware>(device.Bus(), std::move(core));
+        break;
+    default:
+        return nullptr;
+    }
+    firmware->SetDropOffAction([&device] { device.Unplug(); });
+    return firmware;
+}
+
+std::shared_ptr<KeyboardCore> KeyboardCoreOf(DeviceFirmware* firmware) {
+    if (auto* keyboard = dynamic_cast<KeyboardFirmware*>(firmware))
+        return keyboard->SharedCore();
+    if (auto* receiver = dynamic_cast<ReceiverFirmware*>(firmware))
+        return receiver->SharedPaired();
+    return nullptr;
+}
+
+} // namespace kx::emu

@@ -1,0 +1,216 @@
+#include "firmware/keyboard_core.h"
+
+#include <cstring>
+
+namespace kx::emu {
+
+using namespace proto;
+
+const KeyboardCore::Route KeyboardCore::kRoutes[] = {
+    {kCmdReadDeviceInfo, Access::Read, &KeyboardCore::InfoWindow},
+    {kCmdWriteDeviceInfo, Access::Write, &KeyboardCore::InfoWindow},
+    {kCmdReadProfileData, Access::Read, &KeyboardCore::ProfileWindow},
+    {kCmdWriteProfileData, Access::Write, &KeyboardCore::ProfileWindow},
+    {kCmdReadKeyDefaults, Access::Read, &KeyboardCore::DefaultsWindow},
+    {kCmdWriteKeyMap, Access::Write, &KeyboardCore::KeyMapWindow},
+    {kCmdReadCustomColors, Access::Read, &KeyboardCore::ColorWindow},
+    {kCmdWriteCustomColors, Access::Write, &KeyboardCore::ColorWindow},
+    {kCmdStreamLiveColors, Access::Write, &KeyboardCore::FrameWindow},
+    {kCmdWriteMacroData, Access::Write, &KeyboardCore::MacroWindow},
+    {kCmdWriteShootData, Access::Write, &KeyboardCore::ShootWindow},
+    {kCmdReadPowerStatus, Access::Read, &KeyboardCore::PowerWindow},
+    {kCmdReadLedIndexes, Access::Read, &KeyboardCore::LedWindow},
+};
+
+KeyboardCore::KeyboardCore(const KeyboardLayout& layout) : m_layout(layout) {
+    const size_t keys = layout.defaults.size();
+    for (const KeyCode& code : layout.defaults)
+        m_defaults.insert(m_defaults.end(), {code.type, code.value1, code.value2});
+    m_keyMap = m_defaults;
+    m_ledIndexes = layout.ledOfSlot;
+    m_ledIndexes.resize(keys);
+    m_frame.assign(kLiveFrameSize, 0);
+    m_macro.assign(size_t{kMacroUnits} * kMacroUnitBytes, 0);
+    m_shoot.assign(kShootMemorySize, 0);
+    m_power = {87, kPowerStateCharging, 0, 0, 0, 0};
+    InitInfo();
+    InitProfiles();
+    InitColors();
+}
+
+void KeyboardCore::InitInfo() {
+    // Bytes the program does not interpret carry recognisable values, so that a
+    // program that fails to carry them back is caught.
+    m_info.assign(kInfoSize, 0);
+    const uint8_t head[] = {0x4B, 0x58, 0x01, 0x05, 0x02};
+    std::memcpy(m_info.data(), head, sizeof head);
+    m_info[kInfoKeyCount] = static_cast<uint8_t>(KeyCount());
+    m_info[kInfoMacroUnits] = kMacroUnits;
+    m_info[kInfoLinkState] = 0;
+    m_info[8] = 0x03;
+    for (size_t i = 16; i < kInfoSize; ++i)
+        m_info[i] = static_cast<uint8_t>(0xA0 + i);
+}
+
+void KeyboardCore::InitProfiles() {
+    m_profile.assign(kKeyboardProfiles * kKeyboardProfileStride, 0);
+    for (int p = 0; p < kKeyboardProfiles; ++p) {
+        uint8_t* r = &m_profile[p * kKeyboardProfileStride];
+        for (size_t i = 0; i < kKeyboardProfileRecordSize; ++i)
+            r[i] = static_cast<uint8_t>(0x5A + 7 * i + p); // bytes kept opaque
+        r[0] = static_cast<uint8_t>(p);                    // record 0: the current profile
+        const uint8_t light[] = {static_cast<uint8_t>(1 + p), 4, 2, 0, 1, 0xFF, 0x40, 0x00};
+        std::memcpy(r + 1, light, sizeof light);
+        r[16] = 0;
+        r[18] = 0;
+        r[22] = 0;
+        r[34] = 0x2C; // sleep after 300 s
+        r[35] = 0x01;
+        r[47] = 0;
+        r[54] = 0;
+        r[56] = 1;
+        r[57] = 1;
+        r[58] = 0;
+    }
+}
+
+void KeyboardCore::InitColors() {
+    m_colors.assign(size_t{kColorGroups} * kColorGroupStride, 0);
+    for (int g = 0; g < kColorGroups; ++g)
+        for (int led = 0; led < KeyCount(); ++led) {
+            uint8_t* c = &m_colors[g * kColorGroupStride + led * kColorSize];
+            c[0] = static_cast<uint8_t>(led * 2);
+            c[1] = static_cast<uint8_t>(g * 32);
+            c[2] = static_cast<uint8_t>(255 - led);
+        }
+}
+
+std::optional<Frame> KeyboardCore::Handle(const uint8_t* data, size_t length, Link link) {
+    if (length <= kOffStatus || data[kOffReportId] != kReportId)
+        return std::nullopt;
+    Frame request{};
+    std::memcpy(request.data(), data, std::min(length, kFrameSize));
+    Frame reply{};
+    reply[kOffReportId] = kReportId;
+    std::memcpy(&reply[kOffCommand], &request[kOffCommand], kOffStatus - kOffCommand);
+    if (!ChecksumMatches(request.data())) {
+        reply[kOffStatus] = kStatusFailed;
+    } else {
+        const Request r{request[kOffCommand], request[kOffLength], FrameOffset(request.data()),
+                        &request[kOffPayload], link};
+        std::lock_guard lock(m_mutex);
+        reply[kOffStatus] = Run(r, reply);
+    }
+    StoreChecksum(reply.data());
+    return reply;
+}
+
+uint8_t KeyboardCore::Run(const Request& request, Frame& reply) {
+    for (const Route& route : kRoutes)
+        if (route.command == request.command)
+            return Transfer((this->*route.window)(request), route.access, request, reply);
+    return RunAction(request, reply);
+}
+
+uint8_t KeyboardCore::RunAction(const Request& request, Frame& reply) {
+    switch (request.command) {
+    case kCmdStartConfig:
+        m_inConfig = true;
+        return kStatusOk;
+    case kCmdEndConfig:
+        m_inConfig = false;
+        return kStatusOk;
+    case kCmdTakeLightControl:
+        m_lightControl = true;
+        return kStatusOk;
+    case kCmdQueryWirelessLink:
+        reply[kOffPayload] = kLinkUp;
+        return kStatusOk;
+    default:
+        return kStatusFailed; // a command this keyboard does not know
+    }
+}
+
+uint8_t KeyboardCore::Transfer(const Window& w, Access access, const Request& request,
+                               Frame& reply) {
+    // Only the chunk's own length counts; the rest of the payload is ignored.
+    const size_t length = request.length;
+    if (!w.bytes || length > kPayloadCapacity || w.offset + length > w.size)
+        return kStatusRejected;
+    uint8_t* at = w.bytes->data() + w.base + w.offset;
+    if (access == Access::Read)
+        std::memcpy(&reply[kOffPayload], at, length);
+    else
+        std::memcpy(at, request.payload, length);
+    return kStatusOk;
+}
+
+KeyboardCore::Window KeyboardCore::Whole(std::vector<uint8_t>& bytes, const Request& request) {
+    return {&bytes, 0, bytes.size(), request.offset};
+}
+
+KeyboardCore::Window KeyboardCore::PowerWindow(const Request& request) {
+    // On its cable the keyboard charges; through the receiver it runs on its battery.
+    m_power[kPowerState] = request.link == Link::Wired ? kPowerStateCharging : kPowerStateBattery;
+    return Whole(m_power, request);
+}
+
+KeyboardCore::Window KeyboardCore::ColorWindow(const Request& request) {
+    const size_t group = size_t{request.offset} / kColorGroupStride;
+    if (group >= kColorGroups)
+        return {};
+    return {&m_colors, group * kColorGroupStride, m_defaults.size(),
+            size_t{request.offset} % kColorGroupStride};
+}
+
+std::vector<uint8_t> KeyboardCore::Area(MemoryArea area, int group) const {
+    std::lock_guard lock(m_mutex);
+    switch (area) {
+    case MemoryArea::Info:
+        return m_info;
+    case MemoryArea::KeyDefaults:
+        return m_defaults;
+    case MemoryArea::KeyMap:
+        return m_keyMap;
+    case MemoryArea::LedIndexes:
+        return m_ledIndexes;
+    case MemoryArea::Profile:
+        return m_profile;
+    case MemoryArea::Frame:
+        return m_frame;
+    case MemoryArea::Macro:
+        return m_macro;
+    case MemoryArea::Shoot:
+        return m_shoot;
+    case MemoryArea::Power:
+        return m_power;
+    case MemoryArea::Colors:
+        if (group < 0 || group >= kColorGroups)
+            return {};
+        const auto first = m_colors.begin() + group * kColorGroupStride;
+        return {first, first + static_cast<long>(m_defaults.size())};
+    }
+    return {};
+}
+
+bool KeyboardCore::LightControl() const {
+    std::lock_guard lock(m_mutex);
+    return m_lightControl;
+}
+
+bool KeyboardCore::InConfig() const {
+    std::lock_guard lock(m_mutex);
+    return m_inConfig;
+}
+
+bool KeyboardCore::Awake() const {
+    std::lock_guard lock(m_mutex);
+    return m_awake;
+}
+
+void KeyboardCore::SetAwake(bool awake) {
+    std::lock_guard lock(m_mutex);
+    m_awake = awake;
+}
+
+} // namespace kx::emu
