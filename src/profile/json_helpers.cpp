@@ -1,5 +1,7 @@
 #include "profile/json_helpers.h"
 
+#include "platform/debug_out.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,6 +107,7 @@ FileBytes ReadFileBytes(const fs::path& path) {
     // O_NONBLOCK so a FIFO in place of a profile cannot hang the program.
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
+        result.error = errno;
         result.status = errno == ENOENT ? ReadStatus::Missing : ReadStatus::Unreadable;
         return result;
     }
@@ -119,6 +122,7 @@ FileBytes ReadFileBytes(const fs::path& path) {
         return result;
     }
     if (!ReadAll(fd.get(), result.bytes, static_cast<std::size_t>(info.st_size))) {
+        result.error = errno;
         result.bytes.clear();
         result.status = ReadStatus::Unreadable;
         return result;
@@ -154,6 +158,10 @@ Json::Value ParseJsonText(std::string_view text) {
 ParsedFile ReadJsonFile(const fs::path& path) {
     ParsedFile result;
     FileBytes file = ReadFileBytes(path);
+    if (file.status != ReadStatus::Ok) {
+        DebugOut::Line("readjsonFile 错误吗：：" + std::to_string(file.error));
+        DebugOut::Line(path.string());
+    }
     result.status = file.status;
     result.bytes = std::move(file.bytes);
     if (result.status == ReadStatus::Ok && !ParseJsonText(result.bytes, result.root)) {

@@ -23,6 +23,7 @@ enum class ReadStatus {
 struct FileBytes {
     ReadStatus status = ReadStatus::Missing; // Ok, Missing, Unreadable or Empty
     std::string bytes;
+    int error = 0; // errno of the failed call
 };
 
 struct ParsedFile {

@@ -40,6 +40,7 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& pos) {
         cp = (cp << 6) | (static_cast<unsigned char>(text[pos++]) & 0x3F);
     }
     if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        pos = start; // each byte of an invalid form is replaced on its own
         return kReplacement;
     }
     return cp;
