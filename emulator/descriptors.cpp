@@ -16,8 +16,8 @@ constexpr uint8_t kData = 0x00, kVariable = 0x02, kConstant = 0x01;
 using Bytes = std::vector<uint8_t>;
 
 Bytes VendorData(uint8_t usage, uint8_t main, uint8_t count) {
-    return {kUsage1, usage, kLogicalMin1, 0x00, kLogicalMax2, 0xFF, 0x00, kReportSize, 0x08,
-            kReportCount, count, main, kData | kVariable};
+    return {kUsage1, usage,        kLogicalMin1, 0x00, kLogicalMax2,     0xFF, 0x00, kReportSize,
+            0x08,    kReportCount, count,        main, kData | kVariable};
 }
 
 Bytes Concat(std::initializer_list<Bytes> parts) {
@@ -30,53 +30,61 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
 } // namespace
 
 Bytes BootKeyboard() {
-    return {kUsagePage1, 0x01, kUsage1, 0x06, kCollection, kApplication,
-            kUsagePage1, 0x07, kUsageMin1, 0xE0, kUsageMax1, 0xE7, kLogicalMin1, 0x00,
-            kLogicalMax1, 0x01, kReportSize, 0x01, kReportCount, 0x08, kInput, 0x02,
-            kReportCount, 0x01, kReportSize, 0x08, kInput, kConstant,
-            kReportCount, 0x05, kReportSize, 0x01, kUsagePage1, 0x08, kUsageMin1, 0x01,
-            kUsageMax1, 0x05, kOutput, 0x02, kReportCount, 0x01, kReportSize, 0x03,
-            kOutput, kConstant, kReportCount, 0x06, kReportSize, 0x08, kLogicalMin1, 0x00,
-            kLogicalMax1, 0x65, kUsagePage1, 0x07, kUsageMin1, 0x00, kUsageMax1, 0x65,
-            kInput, 0x00, kEndCollection};
+    return {kUsagePage1,  0x01, kUsage1,       0x06,      kCollection,  kApplication,
+            kUsagePage1,  0x07, kUsageMin1,    0xE0,      kUsageMax1,   0xE7,
+            kLogicalMin1, 0x00, kLogicalMax1,  0x01,      kReportSize,  0x01,
+            kReportCount, 0x08, kInput,        0x02,      kReportCount, 0x01,
+            kReportSize,  0x08, kInput,        kConstant, kReportCount, 0x05,
+            kReportSize,  0x01, kUsagePage1,   0x08,      kUsageMin1,   0x01,
+            kUsageMax1,   0x05, kOutput,       0x02,      kReportCount, 0x01,
+            kReportSize,  0x03, kOutput,       kConstant, kReportCount, 0x06,
+            kReportSize,  0x08, kLogicalMin1,  0x00,      kLogicalMax1, 0x65,
+            kUsagePage1,  0x07, kUsageMin1,    0x00,      kUsageMax1,   0x65,
+            kInput,       0x00, kEndCollection};
 }
 
 Bytes BootMouse() {
-    return {kUsagePage1, 0x01, kUsage1, 0x02, kCollection, kApplication, kUsage1, 0x01,
-            kCollection, 0x00, kUsagePage1, 0x09, kUsageMin1, 0x01, kUsageMax1, 0x05,
-            kLogicalMin1, 0x00, kLogicalMax1, 0x01, kReportCount, 0x05, kReportSize, 0x01,
-            kInput, 0x02, kReportCount, 0x01, kReportSize, 0x03, kInput, kConstant,
-            kUsagePage1, 0x01, kUsage1, 0x30, kUsage1, 0x31, kUsage1, 0x38,
-            kLogicalMin1, 0x81, kLogicalMax1, 0x7F, kReportSize, 0x08, kReportCount, 0x03,
-            kInput, 0x06, kEndCollection, kEndCollection};
+    return {kUsagePage1,  0x01,      kUsage1,        0x02,          kCollection,  kApplication,
+            kUsage1,      0x01,      kCollection,    0x00,          kUsagePage1,  0x09,
+            kUsageMin1,   0x01,      kUsageMax1,     0x05,          kLogicalMin1, 0x00,
+            kLogicalMax1, 0x01,      kReportCount,   0x05,          kReportSize,  0x01,
+            kInput,       0x02,      kReportCount,   0x01,          kReportSize,  0x03,
+            kInput,       kConstant, kUsagePage1,    0x01,          kUsage1,      0x30,
+            kUsage1,      0x31,      kUsage1,        0x38,          kLogicalMin1, 0x81,
+            kLogicalMax1, 0x7F,      kReportSize,    0x08,          kReportCount, 0x03,
+            kInput,       0x06,      kEndCollection, kEndCollection};
 }
 
 Bytes SystemControl(uint8_t reportId) {
-    return {kUsagePage1, 0x01, kUsage1, 0x80, kCollection, kApplication, kReportId, reportId,
-            kUsageMin1, 0x81, kUsageMax1, 0x83, kLogicalMin1, 0x00, kLogicalMax1, 0x01,
-            kReportSize, 0x01, kReportCount, 0x03, kInput, 0x02, kReportCount, 0x05,
-            kInput, kConstant, kEndCollection};
+    return {kUsagePage1,  0x01,      kUsage1,       0x80, kCollection,  kApplication,
+            kReportId,    reportId,  kUsageMin1,    0x81, kUsageMax1,   0x83,
+            kLogicalMin1, 0x00,      kLogicalMax1,  0x01, kReportSize,  0x01,
+            kReportCount, 0x03,      kInput,        0x02, kReportCount, 0x05,
+            kInput,       kConstant, kEndCollection};
 }
 
 Bytes KeyboardBitmap(uint8_t reportId) {
-    return {kUsagePage1, 0x01, kUsage1, 0x06, kCollection, kApplication, kReportId, reportId,
-            kUsagePage1, 0x07, kUsageMin1, 0x00, kUsageMax1, 0x77, kLogicalMin1, 0x00,
-            kLogicalMax1, 0x01, kReportSize, 0x01, kReportCount, 0x78, kInput, 0x02,
-            kEndCollection};
+    return {kUsagePage1,  0x01,         kUsage1,    0x06,        kCollection,
+            kApplication, kReportId,    reportId,   kUsagePage1, 0x07,
+            kUsageMin1,   0x00,         kUsageMax1, 0x77,        kLogicalMin1,
+            0x00,         kLogicalMax1, 0x01,       kReportSize, 0x01,
+            kReportCount, 0x78,         kInput,     0x02,        kEndCollection};
 }
 
 Bytes ConsumerEvents(uint8_t reportId) {
-    return {kUsagePage1, 0x0C, kUsage1, 0x01, kCollection, kApplication, kReportId, reportId,
-            kLogicalMin1, 0x00, kLogicalMax4, 0xFF, 0xFF, 0x00, 0x00, kUsageMin1, 0x00,
-            kUsageMax2, 0xFF, 0xFF, kReportSize, 0x10, kReportCount, 0x01, kInput, 0x00,
-            kEndCollection};
+    return {kUsagePage1, 0x0C,     kUsage1,       0x01,       kCollection,  kApplication,
+            kReportId,   reportId, kLogicalMin1,  0x00,       kLogicalMax4, 0xFF,
+            0xFF,        0x00,     0x00,          kUsageMin1, 0x00,         kUsageMax2,
+            0xFF,        0xFF,     kReportSize,   0x10,       kReportCount, 0x01,
+            kInput,      0x00,     kEndCollection};
 }
 
 Bytes VendorCommands(uint8_t reportId) {
     return Concat({{kUsagePage2, static_cast<uint8_t>(kVendorPage & 0xFF),
                     static_cast<uint8_t>(kVendorPage >> 8), kUsage1, kVendorUsage, kCollection,
                     kApplication, kReportId, reportId},
-                   VendorData(0x01, kInput, 63), VendorData(0x02, kOutput, 63),
+                   VendorData(0x01, kInput, 63),
+                   VendorData(0x02, kOutput, 63),
                    {kEndCollection}});
 }
 
@@ -84,9 +92,12 @@ Bytes HeadsetCollection() {
     // The event array comes first so it is the first input entry a reader unpacks.
     Bytes events = ConsumerEvents(kEventReportId);
     events.pop_back(); // keep the collection open
-    return Concat({events, {kUsagePage2, 0x1C, 0xFF, kReportId, kCommandReportId},
-                   VendorData(0x01, kInput, 63), VendorData(0x02, kOutput, 63),
-                   {kReportId, kHeadsetLampReportId}, VendorData(0x03, kOutput, 16),
+    return Concat({events,
+                   {kUsagePage2, 0x1C, 0xFF, kReportId, kCommandReportId},
+                   VendorData(0x01, kInput, 63),
+                   VendorData(0x02, kOutput, 63),
+                   {kReportId, kHeadsetLampReportId},
+                   VendorData(0x03, kOutput, 16),
                    {kEndCollection}});
 }
 

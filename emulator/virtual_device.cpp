@@ -85,8 +85,11 @@ VirtualDevice::VirtualDevice(BusServer& bus, DeviceModel model, std::string seri
             if (model == DeviceModel::Headset)
                 m_notification = c;
             break;
-        case CollectionRole::Notification: m_notification = c; break;
-        case CollectionRole::Other: break;
+        case CollectionRole::Notification:
+            m_notification = c;
+            break;
+        case CollectionRole::Other:
+            break;
         }
     }
 }

@@ -65,7 +65,12 @@ struct BusServer::Impl {
             return;
         }
         std::promise<void> done;
-        Post([&] { fn(); done.set_value(); }, std::chrono::milliseconds(0));
+        Post(
+            [&] {
+                fn();
+                done.set_value();
+            },
+            std::chrono::milliseconds(0));
         done.get_future().wait();
     }
 
@@ -216,7 +221,7 @@ void BusServer::Impl::Loop() {
 BusServer::BusServer(std::string busDir) : m_impl(std::make_unique<Impl>()), m_busDir(busDir) {
     m_impl->busDir = std::move(busDir);
     mkdir(m_busDir.c_str(), 0700);
-    struct stat st{};
+    struct stat st {};
     m_impl->epollFd = epoll_create1(EPOLL_CLOEXEC);
     m_impl->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_ok = stat(m_busDir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && m_impl->epollFd >= 0 &&
@@ -259,8 +264,8 @@ VirtualCollection* BusServer::Publish(const CollectionSpec& spec, ReportHandler*
                                               spec.collection, spec.serial);
     VirtualCollection* result = nullptr;
     m_impl->RunOnBus([&] {
-        auto c = std::unique_ptr<VirtualCollection>(
-            new VirtualCollection(*m_impl, spec, path, handler));
+        auto c =
+            std::unique_ptr<VirtualCollection>(new VirtualCollection(*m_impl, spec, path, handler));
         if (!m_impl->Listen(*c))
             return;
         result = c.get();

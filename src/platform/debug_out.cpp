@@ -36,7 +36,9 @@ Sink& TheSink() {
 
 } // namespace
 
-bool DebugOut::Enabled() { return TheSink().enabled.load(std::memory_order_relaxed); }
+bool DebugOut::Enabled() {
+    return TheSink().enabled.load(std::memory_order_relaxed);
+}
 
 void DebugOut::Line(std::string_view line) {
     Sink& sink = TheSink();

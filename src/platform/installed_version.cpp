@@ -23,7 +23,9 @@ int VersionNumberFromText(const std::string& text) {
     return static_cast<int>(negative ? -value : value);
 }
 
-std::string BuildVersionText() { return KX_VERSION_STRING; }
+std::string BuildVersionText() {
+    return KX_VERSION_STRING;
+}
 
 std::string InstalledVersionText(const std::string& settingsFile) {
     const QSettings settings =

@@ -114,7 +114,8 @@ auto CountOf(Event::Kind kind, size_t n) {
 
 class DiscoveryTest : public test::VirtualBusFixture {
 protected:
-    DiscoveryTest() : m_receiver(m_list), m_discovery(m_system, m_list, m_receiver, m_receiver.queue) {}
+    DiscoveryTest()
+        : m_receiver(m_list), m_discovery(m_system, m_list, m_receiver, m_receiver.queue) {}
     void Start() { m_discovery.Start(); }
 
     KnownDeviceList m_list;

@@ -68,7 +68,8 @@ TEST_F(HidDeviceTest, OpenLoadsAttributesCapabilitiesAndPathNumbers) {
     EXPECT_TRUE(device.IsOpen());
     EXPECT_EQ(device.GetAttributes().vendorId, 0x320F);
     EXPECT_EQ(device.GetAttributes().productId, 0x5055);
-    EXPECT_EQ(device.GetAttributes().versionNumber, emu::InfoOf(DeviceModel::Keyboard).versionNumber);
+    EXPECT_EQ(device.GetAttributes().versionNumber,
+              emu::InfoOf(DeviceModel::Keyboard).versionNumber);
     EXPECT_EQ(device.GetCaps().usagePage, 0xFF1C);
     EXPECT_EQ(device.GetCaps().usage, 0x92);
     EXPECT_EQ(device.GetCaps().inputReportByteLength, 64);
@@ -82,8 +83,8 @@ TEST_F(HidDeviceTest, OpenLoadsAttributesCapabilitiesAndPathNumbers) {
 
 TEST_F(HidDeviceTest, OpenFailsForAbsentOrOverlongPaths) {
     CHidDevice device(m_system);
-    EXPECT_FALSE(device.Open(m_dir / "hid#vid_320f&pid_5055&mi_01&col04#none", true, true, true,
-                             false));
+    EXPECT_FALSE(
+        device.Open(m_dir / "hid#vid_320f&pid_5055&mi_01&col04#none", true, true, true, false));
     EXPECT_FALSE(device.Open(m_dir.Path() + "/" + std::string(300, 'a'), true, true, true, false));
     EXPECT_FALSE(device.IsOpen());
 }
@@ -179,8 +180,7 @@ public:
         listen(m_listen, 4);
         m_thread = std::thread([this] {
             m_conn = accept(m_listen, nullptr, nullptr);
-            const uint8_t packet[] = {'K', 'X', 'V', 'H', 1, 0, 0x0F, 0x32, 0x55, 0x50, 0, 1,
-                                      0, 0};
+            const uint8_t packet[] = {'K', 'X', 'V', 'H', 1, 0, 0x0F, 0x32, 0x55, 0x50, 0, 1, 0, 0};
             std::vector<uint8_t> bytes(packet, packet + sizeof packet);
             const auto d = emu::CollectionsOf(DeviceModel::Keyboard, "x").back().reportDescriptor;
             bytes[12] = static_cast<uint8_t>(d.size());
@@ -205,8 +205,8 @@ private:
 TEST_F(HidDeviceTest, CloseReleasesAWaitingReadAndAWaitingWriteTogether) {
     DeafPeer peer(m_dir / "hid#vid_320f&pid_5055&mi_01&col04#deaf");
     CHidDevice device(m_system);
-    ASSERT_TRUE(device.Open(m_dir / "hid#vid_320f&pid_5055&mi_01&col04#deaf", true, true, true,
-                            false));
+    ASSERT_TRUE(
+        device.Open(m_dir / "hid#vid_320f&pid_5055&mi_01&col04#deaf", true, true, true, false));
     auto reader = std::async(std::launch::async, [&] {
         uint8_t buffer[64];
         return device.ReadReport(buffer, 64, nullptr, CHidDevice::kInfinite);
@@ -271,7 +271,8 @@ TEST_F(HidDeviceTest, UnpackReportYieldsTheEventCode) {
         uint8_t* buffer = device.GetInputReportBuffer();
         uint32_t read = 0;
         ASSERT_TRUE(device.ReadReport(buffer, device.GetCaps().inputReportByteLength, &read, 1000));
-        EXPECT_TRUE(device.UnpackReport(buffer, static_cast<uint16_t>(read), hid::ReportType::Input));
+        EXPECT_TRUE(
+            device.UnpackReport(buffer, static_cast<uint16_t>(read), hid::ReportType::Input));
         EXPECT_EQ(first.usageList[0], c.expected) << "report id " << int(c.report[0]);
         EXPECT_EQ(first.isSet, c.set);
     }

@@ -28,7 +28,8 @@ TEST(EmulatedDescriptors, ParseWithTheExpectedCollections) {
                 EXPECT_EQ(c.usage, 0x01);
                 EXPECT_EQ(c.of(ReportType::Input).byteLength, 3);
                 break;
-            case CollectionRole::Other: break;
+            case CollectionRole::Other:
+                break;
             }
         }
     }

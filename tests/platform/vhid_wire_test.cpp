@@ -8,8 +8,8 @@ namespace {
 TEST(VhidWire, DescriptorPacketLayoutIsFixed) {
     const DescriptorPacket p{0x320F, 0x5055, 0x0105, {0x05, 0x0C, 0x09, 0x01}};
     const std::vector<uint8_t> bytes = EncodeDescriptorPacket(p);
-    const std::vector<uint8_t> expected = {'K', 'X', 'V', 'H', 1, 0, 0x0F, 0x32, 0x55, 0x50,
-                                           0x05, 0x01, 4, 0, 0x05, 0x0C, 0x09, 0x01};
+    const std::vector<uint8_t> expected = {'K',  'X',  'V',  'H', 1, 0,    0x0F, 0x32, 0x55,
+                                           0x50, 0x05, 0x01, 4,   0, 0x05, 0x0C, 0x09, 0x01};
     EXPECT_EQ(bytes, expected);
     DescriptorPacket back;
     ASSERT_TRUE(DecodeDescriptorPacket(bytes.data(), bytes.size(), back));
@@ -29,10 +29,10 @@ TEST(VhidWire, MalformedPacketsAreRefused) {
     const std::vector<std::vector<uint8_t>> bad = {
         {},
         {'K', 'X', 'V', 'H', 1, 0},
-        with(0, 'X'),                                     // magic
-        with(4, 2),                                       // version 2
-        with(12, 3),                                      // length longer than the packet
-        with(12, 1),                                      // length shorter than the packet
+        with(0, 'X'),                                       // magic
+        with(4, 2),                                         // version 2
+        with(12, 3),                                        // length longer than the packet
+        with(12, 1),                                        // length shorter than the packet
         std::vector<uint8_t>(good.begin(), good.end() - 1), // truncated
     };
     for (const auto& b : bad) {

@@ -2,8 +2,8 @@
 #pragma once
 
 #include <csignal>
-#include <fcntl.h>
 #include <cstdio>
+#include <fcntl.h>
 #include <map>
 #include <string>
 #include <sys/wait.h>

@@ -14,7 +14,9 @@
 #include <vector>
 
 static volatile sig_atomic_t g_stop = 0;
-static void OnSignal(int) { g_stop = 1; }
+static void OnSignal(int) {
+    g_stop = 1;
+}
 
 int main(int argc, char** argv) {
     if (argc != 5)
@@ -24,9 +26,8 @@ int main(int argc, char** argv) {
     const unsigned pid = std::strtoul(argv[4], nullptr, 16);
     // Vendor page 0xFF1C, usage 0x92, report 4 with 63 bytes each way.
     const std::vector<uint8_t> descriptor = {
-        0x06, 0x1C, 0xFF, 0x09, 0x92, 0xA1, 0x01, 0x85, 0x04, 0x09, 0x01, 0x15, 0x00, 0x26,
-        0xFF, 0x00, 0x75, 0x08, 0x95, 0x3F, 0x81, 0x02, 0x09, 0x02, 0x95, 0x3F, 0x91, 0x02,
-        0xC0};
+        0x06, 0x1C, 0xFF, 0x09, 0x92, 0xA1, 0x01, 0x85, 0x04, 0x09, 0x01, 0x15, 0x00, 0x26, 0xFF,
+        0x00, 0x75, 0x08, 0x95, 0x3F, 0x81, 0x02, 0x09, 0x02, 0x95, 0x3F, 0x91, 0x02, 0xC0};
     std::vector<uint8_t> packet = {'K', 'X', 'V', 'H', 1, 0};
     for (unsigned v : {vid, pid, 0x0100u, static_cast<unsigned>(descriptor.size())}) {
         packet.push_back(v & 0xFF);
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
     std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
     if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 8) != 0)
         return 1;
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = OnSignal; // no SA_RESTART: accept returns on the signal
     sigaction(SIGTERM, &sa, nullptr);
     while (!g_stop) {

@@ -25,9 +25,17 @@ uint16_t HexAfterTag(const std::string& path, const char* tag) {
 
 } // namespace
 
-uint16_t VendorIdFromPath(const std::string& path) { return HexAfterTag(path, "vid_"); }
-uint16_t ProductIdFromPath(const std::string& path) { return HexAfterTag(path, "pid_"); }
-uint16_t InterfaceFromPath(const std::string& path) { return HexAfterTag(path, "&mi_"); }
-uint16_t CollectionFromPath(const std::string& path) { return HexAfterTag(path, "&col"); }
+uint16_t VendorIdFromPath(const std::string& path) {
+    return HexAfterTag(path, "vid_");
+}
+uint16_t ProductIdFromPath(const std::string& path) {
+    return HexAfterTag(path, "pid_");
+}
+uint16_t InterfaceFromPath(const std::string& path) {
+    return HexAfterTag(path, "&mi_");
+}
+uint16_t CollectionFromPath(const std::string& path) {
+    return HexAfterTag(path, "&col");
+}
 
 } // namespace kx

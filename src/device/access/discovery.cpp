@@ -9,10 +9,11 @@ namespace kx {
 
 Discovery::Discovery(const hid::HidSystem& system, KnownDeviceList& list,
                      DiscoveryListener& listener, CallQueue& toListener)
-    : m_system(system), m_list(list), m_listener(listener), m_queue(toListener),
-      m_device(system) {}
+    : m_system(system), m_list(list), m_listener(listener), m_queue(toListener), m_device(system) {}
 
-Discovery::~Discovery() { Stop(); }
+Discovery::~Discovery() {
+    Stop();
+}
 
 void Discovery::Start() {
     if (m_thread.joinable())

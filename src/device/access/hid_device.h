@@ -113,7 +113,7 @@ private:
     uint32_t m_mi = 0;
     uint32_t m_col = 0;
 
-    int m_abortFd = -1; // eventfd; readable while pending calls are being released
+    int m_abortFd = -1;     // eventfd; readable while pending calls are being released
     std::mutex m_openMutex; // serialises Open/Reopen/Close
     mutable std::mutex m_ioMutex;
     std::condition_variable m_ioIdle;

@@ -55,12 +55,9 @@ const std::array<DevicePageRow, kPageCount>& DevicePages() {
     // The three numbers between family and device kind are read by no operation and dropped.
     static const std::array<DevicePageRow, kPageCount> table = {{
         {kOptionLayout, kTabHeader, kPowerSwitch, "mouse", 1, kVendor, 0x50EF, kTypeMouse, 0},
-        {kOptionLayout, kTabHeader, kPowerSwitch, "keyboard", 0, kVendor, 0x5055, kTypeKeyboard,
-         0},
-        {kOptionLayout, kTabHeader, kPowerSwitch, "MousePad", 2, kVendor, 0x1004, kTypeMousePad,
-         0},
-        {kOptionLayout, kTabHeader, kPowerSwitch, "HD", 3, kHeadsetVendor, 0x1630, kTypeHeadset,
-         0},
+        {kOptionLayout, kTabHeader, kPowerSwitch, "keyboard", 0, kVendor, 0x5055, kTypeKeyboard, 0},
+        {kOptionLayout, kTabHeader, kPowerSwitch, "MousePad", 2, kVendor, 0x1004, kTypeMousePad, 0},
+        {kOptionLayout, kTabHeader, kPowerSwitch, "HD", 3, kHeadsetVendor, 0x1630, kTypeHeadset, 0},
     }};
     return table;
 }

@@ -13,7 +13,8 @@ WaitResult WaitFd(int fd, short events, int abortFd, int timeoutMs) {
         pollfd fds[2] = {{fd, events, 0}, {abortFd, POLLIN, 0}};
         int wait = -1;
         if (timeoutMs >= 0) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             wait = left.count() > 0 ? static_cast<int>(left.count()) : 0;
         }
         const int n = poll(fds, abortFd >= 0 ? 2 : 1, wait);

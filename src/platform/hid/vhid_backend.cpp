@@ -55,10 +55,14 @@ public:
                   int abortFd) override {
         received = 0;
         switch (WaitFd(m_fd, POLLIN, abortFd, timeoutMs)) {
-        case WaitResult::Ready: break;
-        case WaitResult::Timeout: return IoStatus::Timeout;
-        case WaitResult::Aborted: return IoStatus::Aborted;
-        case WaitResult::Failed: return IoStatus::Failed;
+        case WaitResult::Ready:
+            break;
+        case WaitResult::Timeout:
+            return IoStatus::Timeout;
+        case WaitResult::Aborted:
+            return IoStatus::Aborted;
+        case WaitResult::Failed:
+            return IoStatus::Failed;
         }
         const ssize_t n = recv(m_fd, buffer, capacity, MSG_DONTWAIT);
         if (n <= 0) // 0: the device closed the connection (unplugged)
@@ -71,10 +75,14 @@ public:
                    int abortFd) override {
         sent = 0;
         switch (WaitFd(m_fd, POLLOUT, abortFd, timeoutMs)) {
-        case WaitResult::Ready: break;
-        case WaitResult::Timeout: return IoStatus::Timeout;
-        case WaitResult::Aborted: return IoStatus::Aborted;
-        case WaitResult::Failed: return IoStatus::Failed;
+        case WaitResult::Ready:
+            break;
+        case WaitResult::Timeout:
+            return IoStatus::Timeout;
+        case WaitResult::Aborted:
+            return IoStatus::Aborted;
+        case WaitResult::Failed:
+            return IoStatus::Failed;
         }
         const ssize_t n = send(m_fd, report, length, MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n < 0 || static_cast<size_t>(n) != length)
@@ -105,7 +113,7 @@ bool VirtualBusBackend::Enumerate(std::vector<std::string>& paths) {
         if (!StartsWithNoCase(entry->d_name, vhid::kSocketPrefix))
             continue;
         std::string path = m_busDir + "/" + entry->d_name;
-        struct stat st{};
+        struct stat st {};
         if (stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
             found.push_back(std::move(path));
     }
