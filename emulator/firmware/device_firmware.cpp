@@ -15,10 +15,10 @@ Frame Padded(const uint8_t* report, size_t length) {
 }
 
 // A leftover reply to some other command, as a device may have queued earlier.
-Frame StaleFor(const Frame& reply) {
+Frame StaleFor(uint8_t command) {
     Frame stale{};
     stale[kOffReportId] = kReportId;
-    stale[kOffCommand] = reply[kOffCommand] == kCmdStartConfig ? kCmdEndConfig : kCmdStartConfig;
+    stale[kOffCommand] = command == kCmdStartConfig ? kCmdEndConfig : kCmdStartConfig;
     StoreChecksum(stale.data());
     return stale;
 }
@@ -73,7 +73,7 @@ DeviceFirmware::Outcome DeviceFirmware::Decide(const uint8_t* report, size_t len
     std::lock_guard lock(m_mutex);
     if (outcome.reply && m_faults.staleReplies > 0) {
         --m_faults.staleReplies;
-        outcome.stale = StaleFor(*outcome.reply);
+        outcome.stale = StaleFor(command);
     }
     return outcome;
 }

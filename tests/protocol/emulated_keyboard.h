@@ -42,6 +42,27 @@ private:
     std::vector<proto::Frame> m_replies;
 };
 
+// A bus peer that answers every report with the report itself and keeps what it got.
+class EchoPeer : public emu::ReportHandler {
+public:
+    void OnOutputReport(emu::VirtualCollection& from, const uint8_t* report,
+                        size_t length) override {
+        {
+            std::lock_guard lock(m_mutex);
+            m_reports.emplace_back(report, report + length);
+        }
+        from.SendInput(report, length);
+    }
+    std::vector<std::vector<uint8_t>> Reports() const {
+        std::lock_guard lock(m_mutex);
+        return m_reports;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::vector<uint8_t>> m_reports;
+};
+
 struct EmulatedDevice {
     emu::VirtualDevice* device = nullptr;
     emu::DeviceFirmware* firmware = nullptr;
@@ -51,6 +72,17 @@ struct EmulatedDevice {
 
 class EmulatedKeyboardTest : public VirtualBusFixture {
 protected:
+    // A keyboard-like command collection answered by `peer` instead of firmware.
+    std::string PublishPeer(emu::ReportHandler* peer) {
+        for (const emu::CollectionSpec& spec :
+             emu::CollectionsOf(emu::DeviceModel::Keyboard, "peer"))
+            if (emu::RoleOf(emu::DeviceModel::Keyboard, spec) == emu::CollectionRole::Command)
+                if (emu::VirtualCollection* c = m_bus.Publish(spec, peer))
+                    return c->Path();
+        ADD_FAILURE() << "cannot publish the peer";
+        return {};
+    }
+
     EmulatedDevice Emulate(emu::DeviceModel model,
                            std::shared_ptr<emu::KeyboardCore> core = nullptr) {
         EmulatedDevice d;
@@ -66,9 +98,13 @@ protected:
 
     // A transport on the device's command collection: link 1 wired, 2 the receiver.
     std::unique_ptr<CReportTransport> Connect(const EmulatedDevice& d, int link) {
+        return ConnectPath(CommandPath(*d.device), link);
+    }
+
+    std::unique_ptr<CReportTransport> ConnectPath(const std::string& path, int link) {
         auto t = std::make_unique<CReportTransport>(m_system);
         CHidDevice& handle = link == proto::kLinkWireless ? t->WirelessDevice() : t->WiredDevice();
-        EXPECT_TRUE(handle.Open(CommandPath(*d.device), true, true, true, false));
+        EXPECT_TRUE(handle.Open(path, true, true, true, false));
         t->SetLinkType(link);
         t->SetOpen(true);
         return t;

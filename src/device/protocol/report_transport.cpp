@@ -81,19 +81,24 @@ int CReportTransport::RunExchange(const uint8_t* request, size_t requestLength, 
     const bool log = !quiet && DebugOut::Enabled();
     if (log)
         LogFrame("命令", out.data());
+    uint64_t ticket;
     {
         std::lock_guard lock(m_exchangeLock);
         if (!device.WriteReport(out.data(), kFrameSize, nullptr, timeout))
             return kResultWriteFailed;
+        ticket = m_nextTicket++;
     }
 
     Frame in{};
     uint32_t received = 0;
     int result;
     {
-        std::lock_guard lock(m_exchangeLock);
+        std::unique_lock lock(m_exchangeLock);
+        m_readTurn.wait(lock, [&] { return m_servedTicket == ticket; });
         result = ReadLoop(device, out[kOffCommand], wireless, timeout, in, received);
+        ++m_servedTicket;
     }
+    m_readTurn.notify_all();
     if (result != kResultNoReply && reply) {
         const size_t copied = std::min({replyLength, kFrameSize, static_cast<size_t>(received)});
         std::memcpy(reply, in.data(), copied);

@@ -7,6 +7,7 @@
 #include "device/protocol/protocol_defs.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -106,6 +107,11 @@ private:
     CHidDevice m_wired;
     CHidDevice m_wirelessDevice;
     std::mutex m_exchangeLock;
+    // Replies are read in the order their requests went out, so that two exchanges
+    // overlapping between write and read each read their own reply first.
+    std::condition_variable m_readTurn;
+    uint64_t m_nextTicket = 0; // guarded by the exchange lock
+    uint64_t m_servedTicket = 0;
     std::mutex m_notificationLock;
     std::mutex m_commandLock;
     std::mutex m_lightLock;
