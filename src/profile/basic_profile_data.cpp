@@ -7,16 +7,19 @@ namespace kx {
 
 namespace fs = std::filesystem;
 
+// The saves go through the file caches: as long as nobody else changed the
+// file, its other members need not be parsed again.
 bool CBasicProfiledata::SaveDevice() {
-    return WriteDeviceEntry(active_, profilePath_);
+    return StoreDeviceEntry(profilePath_, active_, slot_, &activeFile_);
 }
 
 bool CBasicProfiledata::WriteDeviceEntry(const Json::Value& value, const fs::path& path) {
-    return StoreDeviceEntry(path, value, slot_);
+    Json::Value entry = value;
+    return StoreDeviceEntry(path, entry, slot_);
 }
 
 bool CBasicProfiledata::SaveSideDocument(const fs::path& path) {
-    return WriteDeviceEntry(side_, path);
+    return StoreDeviceEntry(path, side_, slot_, &sideFile_);
 }
 
 bool CBasicProfiledata::WriteWholeFile(const Json::Value& value, const fs::path& path) {
@@ -49,15 +52,15 @@ void CBasicProfiledata::SetLightEffectLookup(int row, int builtInModeCount) {
 }
 
 const Json::Value& CBasicProfiledata::LoadDevice(const fs::path& path) {
-    DeviceEntryLoad load = LoadDeviceEntry(path, defaultPath_, slot_);
-    active_ = std::move(load.entry);
+    DeviceEntryLoad load = LoadDeviceEntry(path, defaultPath_, slot_, &activeFile_);
+    active_.swap(load.entry);
     lastLoad_ = load.result;
     return active_;
 }
 
 const Json::Value& CBasicProfiledata::LoadSideDocument(const fs::path& path) {
-    DeviceEntryLoad load = LoadDeviceEntry(path, defaultPath_, slot_);
-    side_ = std::move(load.entry);
+    DeviceEntryLoad load = LoadDeviceEntry(path, defaultPath_, slot_, &sideFile_);
+    side_.swap(load.entry);
     lastLoad_ = load.result;
     return side_;
 }

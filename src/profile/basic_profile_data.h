@@ -83,6 +83,8 @@ private:
     std::vector<LightSetting> lightList_;
     Json::Value active_;
     Json::Value side_;
+    ProfileFileCache activeFile_;
+    ProfileFileCache sideFile_;
     std::filesystem::path lightConfigPath_;
     std::filesystem::path lightConfigFolder_;
     std::vector<LightEffectStep> effectSteps_;

@@ -1,6 +1,6 @@
 #include "profile/device_entry_file.h"
 
-#include "profile/json_helpers.h"
+#include <utility>
 
 namespace kx {
 
@@ -21,16 +21,37 @@ bool RootIsUsable(const json::ParsedFile& file) {
 
 // Keeps the bytes of a file about to be replaced; an empty file has nothing to keep.
 bool BackUp(const fs::path& path, const json::ParsedFile& file) {
-    return file.bytes.empty() || json::WriteFileAtomic(BackupPathFor(path), file.bytes);
+    return file.bytes.empty() ||
+           json::WriteFileAtomic(BackupPathFor(path), file.bytes, {json::Durable::Yes});
 }
 
 Json::Value TakeRoot(json::ParsedFile& file) {
     return RootIsUsable(file) ? std::move(file.root) : Json::Value(Json::objectValue);
 }
 
-void PutEntry(Json::Value& root, const Json::Value& entry, int slot) {
-    Json::Value& devices = json::MemberRef(root, "Device");
-    json::ElementRef(devices, static_cast<std::size_t>(slot)) = entry;
+Json::Value& EntrySlot(Json::Value& root, int slot) {
+    return json::ElementRef(json::MemberRef(root, "Device"), static_cast<std::size_t>(slot));
+}
+
+// Writes root with the entry swapped into its slot, then swaps it back out so
+// the root can be kept as the cache's rest of the file.
+bool WriteWithEntry(const fs::path& path, Json::Value& root, Json::Value& entry, int slot,
+                    json::FileStamp* written) {
+    Json::Value& place = EntrySlot(root, slot);
+    place.swap(entry);
+    bool ok = json::WriteJsonFile(path, root, {json::Durable::No, written});
+    place.swap(entry);
+    return ok;
+}
+
+void Remember(ProfileFileCache* cache, const fs::path& path, int slot, Json::Value&& rest,
+              const json::FileStamp& stamp) {
+    if (cache != nullptr) {
+        cache->path = path;
+        cache->slot = slot;
+        cache->stamp = stamp;
+        cache->rest = std::move(rest);
+    }
 }
 
 } // namespace
@@ -41,18 +62,23 @@ fs::path BackupPathFor(const fs::path& path) {
     return backup;
 }
 
-DeviceEntryLoad LoadDeviceEntry(const fs::path& path, const fs::path& templatePath, int slot) {
+DeviceEntryLoad LoadDeviceEntry(const fs::path& path, const fs::path& templatePath, int slot,
+                                ProfileFileCache* cache) {
     DeviceEntryLoad load;
+    if (cache != nullptr) {
+        cache->Forget();
+    }
     if (slot < 0 || slot >= kMaxDeviceSlots) {
         return load;
     }
     json::ParsedFile file = json::ReadJsonFile(path);
     bool usable = RootIsUsable(file);
     if (usable) {
-        Json::Value& entry = file.root["Device"][static_cast<Json::ArrayIndex>(slot)];
+        Json::Value& entry = EntrySlot(file.root, slot);
         if (entry.isObject()) {
-            load.entry = std::move(entry);
+            load.entry.swap(entry);
             load.result = LoadResult::Loaded;
+            Remember(cache, path, slot, std::move(file.root), file.stamp);
             return load;
         }
         // A present entry of the wrong type is user content too.
@@ -73,30 +99,42 @@ DeviceEntryLoad LoadDeviceEntry(const fs::path& path, const fs::path& templatePa
         return load;
     }
     Json::Value root = TakeRoot(file);
-    PutEntry(root, load.entry, slot);
-    if (!json::WriteJsonFile(path, root)) {
+    json::FileStamp written;
+    if (!WriteWithEntry(path, root, load.entry, slot, &written)) {
         load.result = LoadResult::WriteFailed;
-    } else {
-        load.result =
-            file.status == ReadStatus::Missing ? LoadResult::Created : LoadResult::Repaired;
+        return load;
     }
+    load.result = file.status == ReadStatus::Missing ? LoadResult::Created : LoadResult::Repaired;
+    Remember(cache, path, slot, std::move(root), written);
     return load;
 }
 
-bool StoreDeviceEntry(const fs::path& path, const Json::Value& entry, int slot) {
+bool StoreDeviceEntry(const fs::path& path, Json::Value& entry, int slot, ProfileFileCache* cache) {
     if (path.empty() || slot < 0 || slot >= kMaxDeviceSlots) {
         return false;
     }
-    json::ParsedFile file = json::ReadJsonFile(path);
-    if (file.status == ReadStatus::Unreadable) {
-        return false;
+    Json::Value root;
+    bool cached = cache != nullptr && cache->path == path && cache->slot == slot &&
+                  cache->stamp.size >= 0 && cache->stamp == json::StampOf(path);
+    if (cached) {
+        root = std::move(cache->rest);
+    } else {
+        json::ParsedFile file = json::ReadJsonFile(path);
+        if (file.status == ReadStatus::Unreadable) {
+            return false;
+        }
+        if (!RootIsUsable(file) && file.status != ReadStatus::Missing && !BackUp(path, file)) {
+            return false;
+        }
+        root = TakeRoot(file);
     }
-    if (!RootIsUsable(file) && file.status != ReadStatus::Missing && !BackUp(path, file)) {
-        return false;
+    json::FileStamp written;
+    bool ok = WriteWithEntry(path, root, entry, slot, &written);
+    if (cache != nullptr) {
+        // After a failed write the file is as it was, but its stamp is no longer known.
+        ok ? Remember(cache, path, slot, std::move(root), written) : cache->Forget();
     }
-    Json::Value root = TakeRoot(file);
-    PutEntry(root, entry, slot);
-    return json::WriteJsonFile(path, root);
+    return ok;
 }
 
 } // namespace kx

@@ -4,6 +4,8 @@
 // read is left alone, and one that cannot be parsed is kept as "<file>.bak".
 #pragma once
 
+#include "profile/json_helpers.h"
+
 #include <json/json.h>
 
 #include <filesystem>
@@ -23,18 +25,33 @@ enum class LoadResult {
     WriteFailed, // template entry taken, but the file (or its backup) could not be written
 };
 
+// The rest of a profile file (everything but the device entry) as this
+// program last read or wrote it. A save reuses it instead of parsing the
+// file again as long as the file still has the same stamp.
+struct ProfileFileCache {
+    std::filesystem::path path;
+    int slot = -1;
+    json::FileStamp stamp;
+    Json::Value rest; // the root with "Device"[slot] null
+
+    void Forget() { *this = ProfileFileCache{}; }
+};
+
 struct DeviceEntryLoad {
     LoadResult result = LoadResult::NoTemplate;
     Json::Value entry; // an object, or null with NoTemplate
 };
 
 DeviceEntryLoad LoadDeviceEntry(const std::filesystem::path& path,
-                                const std::filesystem::path& templatePath, int slot);
+                                const std::filesystem::path& templatePath, int slot,
+                                ProfileFileCache* cache = nullptr);
 
 // Replaces "Device"[slot] in the file (growing the array with nulls), keeping
 // every other member. False without writing when the file exists but cannot be
-// read, or when its unparsable content could not be backed up first.
-bool StoreDeviceEntry(const std::filesystem::path& path, const Json::Value& entry, int slot);
+// read, or when its unparsable content could not be backed up first. The entry
+// is borrowed for the write and left as it was.
+bool StoreDeviceEntry(const std::filesystem::path& path, Json::Value& entry, int slot,
+                      ProfileFileCache* cache = nullptr);
 
 std::filesystem::path BackupPathFor(const std::filesystem::path& path);
 

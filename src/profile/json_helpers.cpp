@@ -100,7 +100,24 @@ fs::path TemporaryPathFor(const fs::path& path) {
     return path.parent_path() / name;
 }
 
+FileStamp StampFrom(const struct stat& info) {
+    FileStamp stamp;
+    stamp.device = static_cast<std::uint64_t>(info.st_dev);
+    stamp.inode = static_cast<std::uint64_t>(info.st_ino);
+    stamp.size = static_cast<std::int64_t>(info.st_size);
+    stamp.mtimeNs =
+        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    stamp.ctimeNs =
+        static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    return stamp;
+}
+
 } // namespace
+
+FileStamp StampOf(const fs::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? StampFrom(info) : FileStamp{};
+}
 
 FileBytes ReadFileBytes(const fs::path& path) {
     FileBytes result;
@@ -117,6 +134,7 @@ FileBytes ReadFileBytes(const fs::path& path) {
         result.status = ReadStatus::Unreadable;
         return result;
     }
+    result.stamp = StampFrom(info);
     if (info.st_size == 0) {
         result.status = ReadStatus::Empty;
         return result;
@@ -164,6 +182,7 @@ ParsedFile ReadJsonFile(const fs::path& path) {
     }
     result.status = file.status;
     result.bytes = std::move(file.bytes);
+    result.stamp = file.stamp;
     if (result.status == ReadStatus::Ok && !ParseJsonText(result.bytes, result.root)) {
         result.status = ReadStatus::Malformed;
     }
@@ -181,7 +200,7 @@ std::string StyledText(const Json::Value& value) {
     return std::move(out).str();
 }
 
-bool WriteFileAtomic(const fs::path& path, std::string_view bytes) {
+bool WriteFileAtomic(const fs::path& path, std::string_view bytes, WriteOptions options) {
     if (path.empty() || !path.has_filename()) {
         return false;
     }
@@ -195,17 +214,25 @@ bool WriteFileAtomic(const fs::path& path, std::string_view bytes) {
     if (::stat(path.c_str(), &previous) == 0 && S_ISREG(previous.st_mode)) {
         ::fchmod(fd.get(), previous.st_mode & 07777);
     }
-    bool ok = WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
+    bool ok = WriteAll(fd.get(), bytes);
+    if (ok && options.durable == Durable::Yes) {
+        ok = ::fdatasync(fd.get()) == 0;
+    }
     ok = fd.close() && ok;
     ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok) {
         ::unlink(temporary.c_str());
+        return false;
     }
-    return ok;
+    // Taken after the rename, which changes the file's ctime.
+    if (options.written != nullptr) {
+        *options.written = StampOf(path);
+    }
+    return true;
 }
 
-bool WriteJsonFile(const fs::path& path, const Json::Value& value) {
-    return WriteFileAtomic(path, StyledText(value));
+bool WriteJsonFile(const fs::path& path, const Json::Value& value, WriteOptions options) {
+    return WriteFileAtomic(path, StyledText(value), options);
 }
 
 const Json::Value& Member(const Json::Value& object, const char* key) {

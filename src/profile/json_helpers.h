@@ -20,16 +20,32 @@ enum class ReadStatus {
     Malformed,  // read, but not JSON
 };
 
+// Identity of one version of a file: any write by anyone gives a new stamp
+// (an atomic replacement is a new inode; an edit in place changes ctime).
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = -1;
+    std::int64_t mtimeNs = 0;
+    std::int64_t ctimeNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// Stamp of the file now; a default stamp when it cannot be examined.
+FileStamp StampOf(const std::filesystem::path& path);
+
 struct FileBytes {
     ReadStatus status = ReadStatus::Missing; // Ok, Missing, Unreadable or Empty
     std::string bytes;
-    int error = 0; // errno of the failed call
+    int error = 0;   // errno of the failed call
+    FileStamp stamp; // of the file that was read
 };
 
 struct ParsedFile {
     ReadStatus status = ReadStatus::Missing;
     Json::Value root;  // null unless status is Ok
     std::string bytes; // the raw content, kept so a damaged file can be backed up
+    FileStamp stamp;
 };
 
 // Files above this size are treated as unreadable rather than parsed.
@@ -50,8 +66,20 @@ std::string StyledText(const Json::Value& value);
 // Writes through a temporary file in the same folder and renames it over the
 // target, so a reader never sees half a file. False when anything failed; the
 // previous content is then untouched.
-bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
-bool WriteJsonFile(const std::filesystem::path& path, const Json::Value& value);
+//
+// Durable::No skips the flush to disk before the rename: profiles are saved on
+// every accepted change (each slider step), and a flush costs milliseconds.
+// Replacing by rename still leaves the old or the new content after a crash on
+// the usual Linux file systems (ext4, xfs, btrfs order the data before the rename).
+enum class Durable { No, Yes };
+struct WriteOptions {
+    Durable durable = Durable::No;
+    FileStamp* written = nullptr; // receives the stamp of the new file
+};
+bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,
+                     WriteOptions options = {});
+bool WriteJsonFile(const std::filesystem::path& path, const Json::Value& value,
+                   WriteOptions options = {});
 
 // Read access that tolerates any shape: a missing member, an index past the
 // end or a container of the wrong type all give the null value.

@@ -104,6 +104,26 @@ TEST_F(ProfileFileTest, SaveReplacesOnlyTheDeviceEntry) {
     EXPECT_EQ(root["Device"][0]["LightInfo"]["SelectItem"].asInt(), 9);
 }
 
+TEST_F(ProfileFileTest, SaveKeepsWhatAnotherProgramChangedMeanwhile) {
+    WriteText(Path("p.Json"), R"({"profilename": "Work", "Device": [ {} ]})");
+    data_.SetProfilePath(Path("p.Json"));
+    data_.LoadDevice(Path("p.Json"));
+    ASSERT_TRUE(data_.SaveDevice());
+    // Renamed by the profile list while the device holds the profile.
+    Json::Value root = Root("p.Json");
+    root["profilename"] = "Renamed";
+    ASSERT_TRUE(json::WriteJsonFile(Path("p.Json"), root));
+    data_.WriteLightInfo(LightSetting{.mode = 4});
+    ASSERT_TRUE(data_.SaveDevice());
+    root = Root("p.Json");
+    EXPECT_EQ(root["profilename"].asString(), "Renamed");
+    EXPECT_EQ(root["Device"][0]["LightInfo"]["SelectItem"].asInt(), 4);
+    // And a removed file is created again whole.
+    std::filesystem::remove(Path("p.Json"));
+    ASSERT_TRUE(data_.SaveDevice());
+    EXPECT_EQ(Root("p.Json")["Device"][0]["LightInfo"]["SelectItem"].asInt(), 4);
+}
+
 TEST_F(ProfileFileTest, SaveReportsFailure) {
     CBasicProfiledata nowhere;
     EXPECT_FALSE(nowhere.SaveDevice()); // no profile path
