@@ -1,12 +1,13 @@
 // kestrelix-vdev: presents emulated devices on the virtual HID bus until killed.
 #include "console.h"
+#include "firmware_console.h"
 
 #include "platform/hid/vhid_wire.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <iostream>
 #include <poll.h>
 #include <string>
@@ -24,16 +25,18 @@ void OnSignal(int) {
 }
 
 void Usage(std::ostream& out) {
-    out << "usage: kestrelix-vdev [--bus DIR] DEVICE...\n"
+    out << "usage: kestrelix-vdev [--bus DIR] [--trace] DEVICE...\n"
            "  DEVICE: keyboard, keyboard-receiver, mouse, mouse-receiver, mousepad, headset\n"
            "  --bus DIR  bus folder (default $KESTRELIX_VHID_DIR or "
            "$XDG_RUNTIME_DIR/kestrelix-vhid)\n"
+           "  --trace    print every request and reply of the command collections\n"
            "Runs until killed; type 'help' on standard input for commands.\n";
 }
 
 struct Options {
     std::string bus = kx::vhid::DefaultBusDir();
     std::vector<DeviceModel> models;
+    bool trace = false;
 };
 
 // 0 to run, else the exit code.
@@ -46,6 +49,8 @@ int ParseArgs(int argc, char** argv, Options& opt) {
         }
         if (a == "--bus" && i + 1 < argc) {
             opt.bus = argv[++i];
+        } else if (a == "--trace") {
+            opt.trace = true;
         } else if (auto model = ModelByName(a)) {
             opt.models.push_back(*model);
         } else {
@@ -108,8 +113,8 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<VirtualDevice>> devices;
     for (size_t i = 0; i < opt.models.size(); ++i) {
         // The process id keeps serials apart between emulators sharing a bus.
-        auto d = std::make_unique<VirtualDevice>(bus, opt.models[i],
-                                                 std::to_string(getpid()) + "_" + std::to_string(i));
+        auto d = std::make_unique<VirtualDevice>(
+            bus, opt.models[i], std::to_string(getpid()) + "_" + std::to_string(i));
         if (!d->Ok()) {
             std::cerr << "kestrelix-vdev: cannot publish " << InfoOf(opt.models[i]).name << "\n";
             return 1;
@@ -117,7 +122,10 @@ int main(int argc, char** argv) {
         devices.push_back(std::move(d));
     }
     ConsoleContext ctx{bus, devices, std::cout};
-    const std::vector<ConsoleCommand> commands = BaseCommands();
+    InstallFirmware(devices, opt.trace ? &std::cout : nullptr);
+    std::vector<ConsoleCommand> commands = BaseCommands();
+    for (ConsoleCommand& c : FirmwareCommands())
+        commands.push_back(std::move(c));
     std::cout << "kestrelix-vdev: " << devices.size() << " device(s) on " << bus.BusDir()
               << std::endl;
     Serve(ctx, commands);

@@ -1,0 +1,263 @@
+#include "firmware_console.h"
+
+#include "device/protocol/frame_format.h"
+#include "firmware/firmware_factory.h"
+
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <sstream>
+
+namespace kx::emu {
+namespace {
+
+DeviceFirmware* FirmwareOf(VirtualDevice& d) {
+    return dynamic_cast<DeviceFirmware*>(d.GetFirmware());
+}
+
+TraceSink TracePrinter(std::ostream& out) {
+    static std::mutex mutex; // the bus thread and the console share the terminal
+    return [&out](const std::string& device, TraceKind kind, const proto::Frame& frame) {
+        static const char* const kTitles[] = {"request", "reply", "reply (stale)"};
+        const auto lines = proto::FormatFrame(frame.data());
+        std::ostringstream block;
+        block << "[" << device << "] " << kTitles[static_cast<int>(kind)] << "\n"
+              << lines[0] << "\n"
+              << lines[1] << "\n";
+        std::lock_guard lock(mutex);
+        out << block.str() << std::flush;
+    };
+}
+
+std::optional<long> Number(const std::string& text, int base) {
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, base);
+    if (text.empty() || *end != '\0')
+        return std::nullopt;
+    return value;
+}
+
+// Splits an optional leading device selector off `args`: it is there when the
+// first word is not one of `keywords`.
+std::vector<VirtualDevice*> TakeSelector(ConsoleContext& ctx, std::vector<std::string>& args,
+                                         std::initializer_list<const char*> keywords) {
+    std::string selector;
+    if (!args.empty()) {
+        bool keyword = false;
+        for (const char* k : keywords)
+            keyword = keyword || args[0] == k;
+        if (!keyword) {
+            selector = args[0];
+            args.erase(args.begin());
+        }
+    }
+    return SelectDevices(ctx, selector);
+}
+
+std::string Describe(const FaultPlan& f) {
+    std::ostringstream s;
+    char hex[8];
+    for (const auto& [command, fault] : f.status) {
+        std::snprintf(hex, sizeof hex, "%02x", command);
+        s << " status " << hex << "=" << std::hex << int(fault.status) << std::dec;
+        if (fault.skip > 0)
+            s << " after " << fault.skip;
+    }
+    if (f.silent)
+        s << " silent " << (*f.silent == kAnyCommand ? std::string("all") : [&] {
+            std::snprintf(hex, sizeof hex, "%02x", *f.silent);
+            return std::string(hex);
+        }());
+    if (f.staleReplies > 0)
+        s << " stale " << f.staleReplies;
+    if (f.delay.count() > 0)
+        s << " delay " << f.delay.count() << "ms";
+    if (f.dropAfter >= 0)
+        s << " drop after " << f.dropAfter;
+    return s.str().empty() ? " none" : s.str();
+}
+
+// Applies one fault switch; false when its words are wrong.
+bool ApplyFault(DeviceFirmware& fw, const std::vector<std::string>& a) {
+    const std::string kind = a.empty() ? "" : a[0];
+    if (kind.empty())
+        return true;
+    if (kind == "clear" && a.size() == 1) {
+        fw.ClearFaults();
+        return true;
+    }
+    if (kind == "status" && (a.size() == 3 || a.size() == 4)) {
+        const auto command = Number(a[1], 16), status = Number(a[2], 16);
+        const auto skip = a.size() == 4 ? Number(a[3], 10) : std::optional<long>(0);
+        if (!command || !status || !skip || (*status != 0xFF && *status != 0xFE))
+            return false;
+        fw.SetStatusFault(static_cast<uint8_t>(*command), static_cast<uint8_t>(*status),
+                          static_cast<int>(*skip));
+        return true;
+    }
+    if (kind == "silent" && a.size() <= 2) {
+        const std::string what = a.size() == 2 ? a[1] : "all";
+        if (what == "off")
+            fw.SetSilent(std::nullopt);
+        else if (what == "all")
+            fw.SetSilent(kAnyCommand);
+        else if (auto command = Number(what, 16))
+            fw.SetSilent(static_cast<int>(*command & 0xFF));
+        else
+            return false;
+        return true;
+    }
+    const auto value = a.size() == 2 ? Number(a[1], 10) : std::optional<long>(1);
+    if (!value || a.size() > 2)
+        return false;
+    if (kind == "stale")
+        fw.SetStaleReplies(static_cast<int>(*value));
+    else if (kind == "delay" && a.size() == 2)
+        fw.SetReplyDelay(std::chrono::milliseconds(*value));
+    else if (kind == "drop" && a.size() == 2)
+        fw.SetDropAfter(static_cast<int>(*value));
+    else
+        return false;
+    return true;
+}
+
+bool RunFault(ConsoleContext& ctx, std::vector<std::string> args) {
+    const auto devices =
+        TakeSelector(ctx, args, {"status", "silent", "stale", "delay", "drop", "clear"});
+    bool any = false;
+    for (VirtualDevice* d : devices) {
+        DeviceFirmware* fw = FirmwareOf(*d);
+        if (!fw)
+            continue;
+        if (!ApplyFault(*fw, args))
+            return false;
+        ctx.out << fw->Name() << " faults:" << Describe(fw->Faults()) << "\n";
+        any = true;
+    }
+    if (!any)
+        ctx.out << "no device with firmware\n";
+    return true;
+}
+
+bool RunSleep(ConsoleContext& ctx, const std::vector<std::string>& args, bool awake) {
+    if (args.size() > 1)
+        return false;
+    bool any = false;
+    for (VirtualDevice* d : SelectDevices(ctx, args.empty() ? "" : args[0])) {
+        if (d->Model() != DeviceModel::KeyboardReceiver)
+            continue;
+        KeyboardCoreOf(FirmwareOf(*d))->SetAwake(awake);
+        ctx.out << "keyboard behind " << InfoOf(d->Model()).name
+                << (awake ? " is awake\n" : " sleeps\n");
+        any = true;
+    }
+    if (!any)
+        ctx.out << "no receiver\n";
+    return true;
+}
+
+void PrintBytes(std::ostream& out, const std::vector<uint8_t>& bytes) {
+    char line[8 + 16 * 3 + 2];
+    for (size_t at = 0; at < bytes.size(); at += 16) {
+        int n = std::snprintf(line, sizeof line, "%04zx:", at);
+        for (size_t i = at; i < bytes.size() && i < at + 16; ++i)
+            n += std::snprintf(line + n, sizeof line - n, " %02x", bytes[i]);
+        out << line << "\n";
+    }
+}
+
+struct DumpArea {
+    const char* name;
+    MemoryArea area;
+};
+constexpr DumpArea kDumpAreas[] = {
+    {"info", MemoryArea::Info},       {"defaults", MemoryArea::KeyDefaults},
+    {"keymap", MemoryArea::KeyMap},   {"leds", MemoryArea::LedIndexes},
+    {"profile", MemoryArea::Profile}, {"colors", MemoryArea::Colors},
+    {"frame", MemoryArea::Frame},     {"macro", MemoryArea::Macro},
+    {"shoot", MemoryArea::Shoot},     {"power", MemoryArea::Power},
+};
+
+bool RunDump(ConsoleContext& ctx, std::vector<std::string> args) {
+    if (args.empty())
+        return false;
+    const DumpArea* area = nullptr;
+    for (const DumpArea& a : kDumpAreas)
+        area = args[0] == a.name ? &a : area;
+    if (!area)
+        return false;
+    args.erase(args.begin());
+    long group = 0;
+    if (area->area == MemoryArea::Colors) {
+        const auto g = args.empty() ? std::nullopt : Number(args[0], 10);
+        if (!g || *g < 0 || *g >= kColorGroups)
+            return false;
+        group = *g;
+        args.erase(args.begin());
+    }
+    if (args.size() > 1)
+        return false;
+    for (VirtualDevice* d : SelectDevices(ctx, args.empty() ? "" : args[0])) {
+        auto core = KeyboardCoreOf(FirmwareOf(*d));
+        if (!core)
+            continue;
+        ctx.out << InfoOf(d->Model()).name << " " << area->name << ":\n";
+        PrintBytes(ctx.out, core->Area(area->area, static_cast<int>(group)));
+        if (area->area == MemoryArea::Info)
+            ctx.out << "configuring " << (core->InConfig() ? "yes" : "no") << ", light control "
+                    << (core->LightControl() ? "program" : "keyboard") << ", "
+                    << (core->Awake() ? "awake" : "asleep") << "\n";
+    }
+    return true;
+}
+
+} // namespace
+
+void InstallFirmware(std::vector<std::unique_ptr<VirtualDevice>>& devices, std::ostream* trace) {
+    // The first keyboard and every receiver share one keyboard memory, so a setting
+    // written over the cable reads back over the air.
+    std::shared_ptr<KeyboardCore> keyboard = std::make_shared<KeyboardCore>();
+    bool keyboardTaken = false;
+    for (auto& d : devices) {
+        std::shared_ptr<KeyboardCore> memory;
+        if (d->Model() == DeviceModel::KeyboardReceiver ||
+            (d->Model() == DeviceModel::Keyboard && !keyboardTaken))
+            memory = keyboard;
+        keyboardTaken = keyboardTaken || d->Model() == DeviceModel::Keyboard;
+        auto firmware = CreateFirmware(*d, memory);
+        if (!firmware)
+            continue;
+        if (trace)
+            firmware->SetTrace(TracePrinter(*trace));
+        d->SetFirmware(std::move(firmware));
+    }
+}
+
+std::vector<ConsoleCommand> FirmwareCommands() {
+    return {
+        {"fault",
+         "fault [N|MODEL] [status CMD ff|fe [SKIP] | silent [CMD|all|off] | stale [COUNT] | "
+         "delay MS | drop REPORTS | clear]",
+         "switch a fault on (command bytes in hex); without one, show the faults",
+         [](ConsoleContext& ctx, const std::vector<std::string>& args) {
+             return RunFault(ctx, args);
+         }},
+        {"sleep", "sleep [N|MODEL]", "the receiver's keyboard sleeps (receiver answers 0xAA)",
+         [](ConsoleContext& ctx, const std::vector<std::string>& args) {
+             return RunSleep(ctx, args, false);
+         }},
+        {"wake", "wake [N|MODEL]", "the receiver's keyboard wakes up",
+         [](ConsoleContext& ctx, const std::vector<std::string>& args) {
+             return RunSleep(ctx, args, true);
+         }},
+        {"dump",
+         "dump info|defaults|keymap|leds|profile|colors G|frame|macro|shoot|power [N|MODEL]",
+         "show a memory area of the keyboard (behind a receiver: the paired keyboard)",
+         [](ConsoleContext& ctx, const std::vector<std::string>& args) {
+             return RunDump(ctx, args);
+         }},
+    };
+}
+
+} // namespace kx::emu
