@@ -35,13 +35,15 @@ struct ButtonCaps {
     bool isRange = false;
     uint16_t usageMin = 0; // equals usageMax when not a range
     uint16_t usageMax = 0;
-    bool isArray = false;    // array item: fields hold usage indexes
-    uint32_t bitOffset = 0;  // from the start of the data after the report id byte
-    uint16_t bitSize = 0;    // size of one field
+    bool isArray = false;   // array item: fields hold usage indexes
+    uint32_t bitOffset = 0; // from the start of the data after the report id byte
+    uint16_t bitSize = 0;   // size of one field
     uint16_t reportCount = 0;
     int32_t logicalMin = 0;
     int32_t logicalMax = 0;
-    // Every (page, usage) the item declares in order, for items with a usage list.
+    // Every (page, usage) the item declares in order, for items with a usage list
+    // (empty for a range). Field i of a variable item carries usages[min(i, n - 1)];
+    // an array selector v names usages[v - logicalMin].
     std::vector<uint32_t> usages; // (page << 16) | usage
 };
 
@@ -57,12 +59,12 @@ struct ValueCaps {
     uint16_t reportCount = 0;
     int32_t logicalMin = 0;
     int32_t logicalMax = 0;
-    int32_t physicalMin = 0;
+    int32_t physicalMin = 0; // as declared; 0..0 means "same as logical"
     int32_t physicalMax = 0;
     uint32_t unit = 0;
     int32_t unitExponent = 0;
     bool hasNull = false;
-    std::vector<uint32_t> usages; // (page << 16) | usage, as declared
+    std::vector<uint32_t> usages; // (page << 16) | usage, as declared; empty for a range
 };
 
 struct ReportTypeCaps {
@@ -81,8 +83,8 @@ struct CollectionCaps {
 
 struct ReportDescriptor {
     bool ok = false;
-    std::string error;          // why parsing failed
-    bool usesReportIds = false; // the descriptor declares Report ID items
+    std::string error;                       // why parsing failed
+    bool usesReportIds = false;              // the descriptor declares Report ID items
     std::vector<CollectionCaps> collections; // top-level collections, descriptor order
 };
 
@@ -107,7 +109,6 @@ HidStatus GetUsageValue(const CollectionCaps& caps, ReportType type, uint16_t us
 // Value scaled to the physical range; BadLogPhyValues when the ranges do not allow it,
 // Null when the field holds a value outside the logical range.
 HidStatus GetScaledUsageValue(const CollectionCaps& caps, ReportType type, uint16_t usagePage,
-                              uint16_t usage, const uint8_t* report, size_t length,
-                              int32_t& value);
+                              uint16_t usage, const uint8_t* report, size_t length, int32_t& value);
 
 } // namespace kx::hid

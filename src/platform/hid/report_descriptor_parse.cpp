@@ -12,17 +12,27 @@ namespace kx::hid {
 namespace {
 
 // Bounds that keep a hostile descriptor from costing unbounded time or memory.
-constexpr uint64_t kMaxReportBits = 0xFFFF;       // one report of one type and id
-constexpr size_t kMaxPushDepth = 32;              // real descriptors use one or two levels
-constexpr size_t kMaxExpandedUsages = 1u << 18;   // usage lists over the whole descriptor
-constexpr size_t kMaxArrayUsages = 0x10000;       // usage list of one array item
-constexpr uint32_t kMaxFieldValue = 0xFFFF;       // report size or count of one item
+constexpr uint64_t kMaxReportBits = 0xFFFF;     // one report of one type and id
+constexpr size_t kMaxPushDepth = 32;            // real descriptors use one or two levels
+constexpr size_t kMaxExpandedUsages = 1u << 18; // usage lists over the whole descriptor
+constexpr size_t kMaxArrayUsages = 0x10000;     // usage list of one array item
+constexpr uint32_t kMaxFieldValue = 0xFFFF;     // report size or count of one item
 
 enum ItemType : uint8_t { kMain = 0, kGlobal = 1, kLocal = 2 };
 enum MainTag : uint8_t { kInput = 8, kOutput = 9, kCollection = 10, kFeature = 11, kEnd = 12 };
 enum GlobalTag : uint8_t {
-    kUsagePage, kLogicalMin, kLogicalMax, kPhysicalMin, kPhysicalMax, kUnitExponent,
-    kUnit, kReportSize, kReportId, kReportCount, kPush, kPop
+    kUsagePage,
+    kLogicalMin,
+    kLogicalMax,
+    kPhysicalMin,
+    kPhysicalMax,
+    kUnitExponent,
+    kUnit,
+    kReportSize,
+    kReportId,
+    kReportCount,
+    kPush,
+    kPop
 };
 enum LocalTag : uint8_t { kUsage = 0, kUsageMin = 1, kUsageMax = 2, kDelimiter = 10 };
 enum MainFlag : uint32_t { kConstant = 1u << 0, kVariable = 1u << 1, kNullState = 1u << 6 };
@@ -113,8 +123,12 @@ int32_t DecodeUnitExponent(const Item& it) {
     return SignedData(it.data, it.size);
 }
 
-uint16_t PageOf(uint32_t full) { return static_cast<uint16_t>(full >> 16); }
-uint16_t IdOf(uint32_t full) { return static_cast<uint16_t>(full & 0xFFFF); }
+uint16_t PageOf(uint32_t full) {
+    return static_cast<uint16_t>(full >> 16);
+}
+uint16_t IdOf(uint32_t full) {
+    return static_cast<uint16_t>(full & 0xFFFF);
+}
 
 // Usages resolved for one main item: either one range or a flat list.
 struct UsageSet {
@@ -156,7 +170,9 @@ private:
     std::vector<IdSets> m_idsUsed; // per top-level collection
 };
 
+// A refused descriptor keeps nothing but the reason.
 bool Parser::Fail(const char* why) {
+    m_out = ReportDescriptor{};
     m_out.error = "offset " + std::to_string(m_offset) + ": " + why;
     return false;
 }
@@ -417,8 +433,7 @@ void Parser::AddCaps(ReportType type, uint32_t flags, uint32_t offset, UsageSet&
         set.max = std::min<uint64_t>(set.max, uint64_t{set.min} + g.reportCount - 1);
     const int32_t logicalMin = g.logicalMin.AsSigned();
     const int32_t logicalMax = RangeMax(logicalMin, g.logicalMax);
-    const bool isButton =
-        isArray || (g.reportSize == 1 && logicalMin >= 0 && logicalMax <= 1);
+    const bool isButton = isArray || (g.reportSize == 1 && logicalMin >= 0 && logicalMax <= 1);
     if (isButton) {
         ButtonCaps b;
         b.isArray = isArray;
