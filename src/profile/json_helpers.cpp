@@ -176,7 +176,7 @@ Json::Value ParseJsonText(std::string_view text) {
 ParsedFile ReadJsonFile(const fs::path& path) {
     ParsedFile result;
     FileBytes file = ReadFileBytes(path);
-    if (file.status != ReadStatus::Ok) {
+    if (file.status != ReadStatus::Ok && DebugOut::Enabled()) {
         DebugOut::Line("readjsonFile 错误吗：：" + std::to_string(file.error));
         DebugOut::Line(path.string());
     }
