@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -37,7 +38,8 @@ TEST_F(ConcurrencyTest, LiveChunkMeetingABusyTransportIsDropped) {
 
     EXPECT_EQ(streamed, 1) << "a dropped chunk counts as sent";
     EXPECT_EQ(slow.get(), 1);
-    EXPECT_EQ(lines, std::vector<std::string>(10, "放弃灯光数据")) << "all ten chunks dropped";
+    // The slow command's own lines may be captured too.
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "放弃灯光数据"), 10) << "all chunks dropped";
     for (const Frame& f : kb.log->Requests())
         EXPECT_NE(f[kOffCommand], kCmdStreamLiveColors);
     const auto shown = kb.core->Area(MemoryArea::Frame);
