@@ -278,5 +278,38 @@ TEST_F(HidDeviceTest, UnpackReportYieldsTheEventCode) {
     }
 }
 
+// Value usages become one data entry each, whether declared as a range or as a list.
+TEST_F(HidDeviceTest, ValueRangeAndValueListGiveOneEntryPerUsage) {
+    const std::vector<uint8_t> descriptor = {
+        0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x85, 0x05,       // vendor app, report 5
+        0x19, 0x01, 0x29, 0x04, 0x15, 0x00, 0x26, 0xFF, 0x00,       // usages 1..4, 0..255
+        0x75, 0x08, 0x95, 0x04, 0x81, 0x02,                         // four 8-bit values
+        0x05, 0x01, 0x09, 0x30, 0x09, 0x31, 0x15, 0x81, 0x25, 0x7F, // X, Y: -127..127
+        0x95, 0x02, 0x81, 0x06, 0xC0};
+    emu::CollectionSpec spec{0x1234, 0x5678, 1, 2, -1, "v", descriptor};
+    emu::VirtualCollection* c = m_bus.Publish(spec, nullptr);
+    ASSERT_NE(c, nullptr);
+    CHidDevice device(m_system);
+    ASSERT_TRUE(device.Open(c->Path(), true, false, true, false));
+    ASSERT_EQ(device.GetInputDataCount(), 6);
+    const HidDataEntry* e = device.GetInputData();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(e[i].usage, i + 1);
+    EXPECT_EQ(e[4].usagePage, 0x01);
+    EXPECT_EQ(e[4].usage, 0x30);
+    EXPECT_EQ(e[5].usage, 0x31);
+
+    c->SendInput({5, 10, 20, 30, 40, 0xFE, 0x05});
+    uint8_t* buffer = device.GetInputReportBuffer();
+    uint32_t read = 0;
+    ASSERT_TRUE(device.ReadReport(buffer, device.GetCaps().inputReportByteLength, &read, 1000));
+    ASSERT_TRUE(device.UnpackReport(buffer, static_cast<uint16_t>(read), hid::ReportType::Input));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(e[i].value, 10u * (i + 1));
+    EXPECT_EQ(e[4].scaledValue, -2);
+    EXPECT_EQ(e[5].scaledValue, 5);
+    EXPECT_TRUE(e[5].isSet);
+}
+
 } // namespace
 } // namespace kx

@@ -39,9 +39,20 @@ void BuildDataTable(const hid::CollectionCaps& caps, hid::ReportType type,
                 e.usage = static_cast<uint16_t>(u);
                 table.push_back(e);
             }
-        } else {
+        } else if (v.usages.empty()) {
             e.usage = v.usageMin;
             table.push_back(e);
+        } else {
+            // A field list names its usages one by one; each is its own value entry.
+            std::vector<uint32_t> seen;
+            for (uint32_t full : v.usages) {
+                if (std::find(seen.begin(), seen.end(), full) != seen.end())
+                    continue;
+                seen.push_back(full);
+                e.usagePage = static_cast<uint16_t>(full >> 16);
+                e.usage = static_cast<uint16_t>(full & 0xFFFF);
+                table.push_back(e);
+            }
         }
     }
 }
