@@ -11,7 +11,6 @@
 #include <cmath>
 #include <exception>
 #include <memory>
-#include <sstream>
 
 namespace kx::json {
 
@@ -79,17 +78,6 @@ Json::CharReader& Reader() {
         return std::unique_ptr<Json::CharReader>(builder.newCharReader());
     }();
     return *reader;
-}
-
-Json::StreamWriter& Writer() {
-    thread_local std::unique_ptr<Json::StreamWriter> writer = [] {
-        Json::StreamWriterBuilder builder;
-        builder["indentation"] = "   ";
-        builder["commentStyle"] = "None";
-        builder["emitUTF8"] = true;
-        return std::unique_ptr<Json::StreamWriter>(builder.newStreamWriter());
-    }();
-    return *writer;
 }
 
 // Unique among concurrent writers of this process; O_EXCL guards against others.
@@ -191,13 +179,6 @@ ParsedFile ReadJsonFile(const fs::path& path) {
 
 Json::Value ParseJsonFile(const fs::path& path) {
     return std::move(ReadJsonFile(path).root);
-}
-
-std::string StyledText(const Json::Value& value) {
-    std::ostringstream out;
-    Writer().write(value, &out);
-    out << '\n';
-    return std::move(out).str();
 }
 
 bool WriteFileAtomic(const fs::path& path, std::string_view bytes, WriteOptions options) {

@@ -102,6 +102,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Headset(file);
 
     Json::Value root = kx::json::ParseJsonText(text);
+    // The program's styled writer must match jsoncpp's byte for byte.
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "   ";
+    builder["commentStyle"] = "None";
+    builder["emitUTF8"] = true;
+    if (kx::json::StyledText(root) != Json::writeString(builder, root) + "\n") {
+        std::abort();
+    }
     for (int kind = 0; kind < 4; ++kind) {
         kx::LightNameLists lists;
         kx::LoadLightNames(root, kind, lists);

@@ -89,6 +89,48 @@ TEST(JsonStyle, ThreeSpaceIndentKeyOrderUtf8AndLineEnd) {
                                 "}\n");
 }
 
+// jsoncpp's own styled stream writer, set up as the program's files are written.
+std::string ReferenceStyled(const Json::Value& value) {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "   ";
+    builder["commentStyle"] = "None";
+    builder["emitUTF8"] = true;
+    return Json::writeString(builder, value) + "\n";
+}
+
+TEST(JsonStyle, SameTextAsJsoncppStyledWriter) {
+    std::string longString(80, 'x');
+    const char* documents[] = {
+        R"({"s": "q\"b\\n\n\t\b\f\r\u0001\u001f\u007f/é组\ud83c\udfae", "":
+            {"nested": {}, "empty": []}, "reals": [2.5, 1e300, -0.0, 1.0, 0.1],
+            "ints": [-9223372036854775808, 18446744073709551615, 0], "b": [true, false, null]})",
+        R"([[], {}, [[1, 2], [3]], [{"a": 1}], "tail"])",
+        R"([1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24])",
+        R"([1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25])",
+        R"(["aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"])",
+        R"(["aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"])",
+        R"({"k": [{"a": [1, [2, {"b": []}]]}, 3]})",
+        R"("just a string")",
+        R"(42)",
+        R"({})",
+        R"([])",
+    };
+    for (const char* text : documents) {
+        Json::Value root;
+        ASSERT_TRUE(ParseJsonText(text, root)) << text;
+        EXPECT_EQ(StyledText(root), ReferenceStyled(root)) << text;
+    }
+    Json::Value withNul(Json::objectValue);
+    withNul[std::string("k\0ey", 4)] = std::string("a\0b", 3);
+    withNul["long"] = longString;
+    EXPECT_EQ(StyledText(withNul), ReferenceStyled(withNul));
+    for (const char* name : {"keyboard.Json", "HD.Json", "ShootData_0.Shoot", "AudioFile.json"}) {
+        Json::Value root =
+            ParseJsonFile(std::filesystem::path(KX_SOURCE_DIR) / "DefaultData" / name);
+        EXPECT_EQ(StyledText(root), ReferenceStyled(root)) << name;
+    }
+}
+
 TEST_F(JsonFileTest, ReadStatusTellsMissingEmptyUnreadableAndMalformedApart) {
     WriteText(Path("empty.json"), "");
     WriteText(Path("bad.json"), "{");
