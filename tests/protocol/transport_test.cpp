@@ -123,6 +123,20 @@ TEST_F(TransportTest, StaleReplyIsSkippedOnce) {
     EXPECT_EQ(kb.log->Requests().size(), 2u);
 }
 
+TEST_F(TransportTest, SilentDeviceTimesOutTwiceThenTheNextCommandWorks) {
+    auto kb = Emulate(DeviceModel::Keyboard);
+    auto t = Connect(kb, kLinkWired);
+    kb.firmware->SetSilent(kCmdStartConfig);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(t->StartConfig(), 0);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(2 * kTimeoutWiredMs - 50)) << "two reads";
+    EXPECT_FALSE(t->IsBusy());
+    uint8_t info[kInfoSize] = {};
+    EXPECT_EQ(t->ReadDeviceInfo(info), 1);
+    EXPECT_EQ(info[kInfoKeyCount], kb.core->KeyCount());
+}
+
 // Which replies end an exchange, by link and by what the receiver sends back.
 TEST_F(TransportTest, ReplyMatchingByLink) {
     auto receiver = Emulate(DeviceModel::KeyboardReceiver);

@@ -47,6 +47,7 @@ int CReportTransport::RunTransfer(const Transfer& transfer, const uint8_t* src, 
 }
 
 int CReportTransport::ExchangeChunk(const Transfer& transfer, Frame& request, Frame& reply) {
+    reply.fill(0); // a short reply must not leave the previous chunk's data behind
     int result;
     {
         std::unique_lock<std::mutex> lock;
