@@ -1,5 +1,7 @@
 #include "app/cli_options.h"
 #include "app/list_devices_command.h"
+#include "app/probe_command.h"
+#include "device/access/discover_once.h"
 #include "platform/hid/default_backends.h"
 #include "platform/installed_version.h"
 
@@ -21,8 +23,13 @@ int main(int argc, char** argv) {
         return 0;
     case CliMode::ListDevices:
         return RunListDevices(*hid::MakeDefaultHidSystem(), std::cout);
-    case CliMode::Probe:
-        break;
+    case CliMode::Probe: {
+        const auto system = hid::MakeDefaultHidSystem();
+        std::vector<ClaimedEntry> claimed;
+        for (auto& [index, identity] : DiscoverOnce(*system))
+            claimed.push_back({index, identity});
+        return RunProbe(*system, claimed, std::cout, std::cerr);
+    }
     }
     return 2;
 }

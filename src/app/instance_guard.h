@@ -1,0 +1,44 @@
+// One running Kestrelix per user session. Owning the well-known name on the
+// session bus is the guard; a second start asks the owner to come to the
+// front and leaves. Where no session bus exists, a lock file in the runtime
+// folder keeps the guard (a second start then simply leaves).
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace kx {
+
+inline constexpr const char* kBusService = "org.kestrelix.Kestrelix";
+inline constexpr const char* kBusPath = "/org/kestrelix/Kestrelix";
+inline constexpr const char* kBusInterface = "org.kestrelix.Kestrelix";
+
+class InstanceGuard : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kestrelix.Kestrelix")
+
+public:
+    enum class Outcome { First, AlreadyRunning };
+
+    explicit InstanceGuard(QObject* parent = nullptr);
+    ~InstanceGuard() override;
+
+    // Takes the guard, or (when another instance holds it) asks that one to
+    // come to the front.
+    Outcome Acquire();
+    bool UsesSessionBus() const { return m_onBus; }
+
+public slots:
+    // Called over the bus by a second start.
+    Q_SCRIPTABLE void Raise();
+
+signals:
+    void raiseRequested();
+
+private:
+    bool AcquireLockFile();
+    bool m_onBus = false;
+    int m_lockFd = -1;
+};
+
+} // namespace kx
