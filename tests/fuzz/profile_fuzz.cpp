@@ -27,7 +27,12 @@ fs::path InputFile() {
         if (mkdtemp(templ.data()) == nullptr) {
             std::abort();
         }
-        return fs::path(templ) / "2021_03_07_14_05_09_042.Json";
+        static const fs::path folder = templ;
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(folder, ec);
+        });
+        return folder / "2021_03_07_14_05_09_042.Json";
     }();
     return file;
 }
