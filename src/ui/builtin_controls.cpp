@@ -20,6 +20,16 @@ CControlUI* CreateBuiltinControl(const QString& className) {
         {"button", [] { return new CButtonUI; }},
         {"option", [] { return new COptionUI; }},
         {"checkbox", [] { return new CCheckBoxUI; }},
+        {"edit", [] { return new CEditUI; }},
+        {"richedit", [] { return new CRichEditUI; }},
+        {"progress", [] { return new CProgressUI; }},
+        {"slider", [] { return new CSliderUI; }},
+        {"combo", [] { return new CComboUI; }},
+        {"list", [] { return new CListUI; }},
+        {"listcontainerelement", [] { return new CListContainerElementUI; }},
+        {"listlabelelement", [] { return new CListLabelElementUI; }},
+        {"listelement", [] { return new CListLabelElementUI; }},
+        {"colorpalette", [] { return new CColorPaletteUI; }},
     };
     const auto it = table.constFind(className.toLower());
     return it == table.constEnd() ? nullptr : (*it)();

@@ -1,0 +1,151 @@
+#include "ui/color_palette_ui.h"
+
+#include "ui/ui_attr.h"
+
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+
+namespace kx::ui {
+
+CColorPaletteUI::CColorPaletteUI(QWidget* parent) : CControlUI(parent) {
+    setCursor(Qt::CrossCursor);
+}
+
+QString CColorPaletteUI::GetClass() const {
+    return QStringLiteral("ColorPaletteUI");
+}
+
+void* CColorPaletteUI::GetInterface(const QString& name) {
+    return name == QStringLiteral("ColorPalette") ? this : CControlUI::GetInterface(name);
+}
+
+void CColorPaletteUI::SetAttribute(const QString& name, const QString& value) {
+    if (name == QStringLiteral("palletheight"))
+        SetPalletHeight(attr::ParseInt(value));
+    else if (name == QStringLiteral("barheight"))
+        SetBarHeight(attr::ParseInt(value, 10));
+    else if (name == QStringLiteral("selectcolor") || name == QStringLiteral("color"))
+        SetSelectColor(attr::ParseColor(value));
+    CControlUI::SetAttribute(name, value);
+}
+
+quint32 CColorPaletteUI::GetSelectColor() const {
+    return QColor::fromHsvF(static_cast<float>(m_hue), static_cast<float>(m_sat),
+                            static_cast<float>(m_value))
+               .rgba() |
+           0xFF000000u;
+}
+
+void CColorPaletteUI::SetSelectColor(quint32 argb) {
+    const QColor c = QColor::fromRgb(argb | 0xFF000000u);
+    float h = 0, s = 0, v = 0;
+    c.getHsvF(&h, &s, &v);
+    if (h >= 0) // achromatic colours keep the current hue
+        m_hue = h;
+    m_sat = s;
+    m_value = v;
+    update();
+}
+
+void CColorPaletteUI::SetPalletHeight(int h) {
+    m_palletHeight = std::max(0, h);
+    update();
+}
+
+void CColorPaletteUI::SetBarHeight(int h) {
+    m_barHeight = std::max(1, h);
+    update();
+}
+
+QRect CColorPaletteUI::BarRect() const {
+    const int bar = Scale(m_barHeight);
+    return QRect(0, height() - bar, width(), bar);
+}
+
+QRect CColorPaletteUI::SquareRect() const {
+    const int gap = Scale(6);
+    const int h = m_palletHeight > 0 ? Scale(m_palletHeight) : height() - BarRect().height() - gap;
+    return QRect(0, 0, width(), std::max(1, std::min(h, height() - BarRect().height() - gap)));
+}
+
+const QImage& CColorPaletteUI::Square() {
+    const QSize size = SquareRect().size();
+    if (m_square.size() == size)
+        return m_square;
+    m_square = QImage(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        const float s = 1.0f - float(y) / std::max(1, size.height() - 1);
+        auto* line = reinterpret_cast<QRgb*>(m_square.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = QColor::fromHsvF(float(x) / size.width(), s, 1.0f).rgb();
+    }
+    return m_square;
+}
+
+void CColorPaletteUI::PaintStatusImage(QPainter& p) {
+    const QRect sq = SquareRect();
+    const QRect bar = BarRect();
+    p.drawImage(sq.topLeft(), Square());
+    QLinearGradient g(bar.topLeft(), bar.topRight());
+    g.setColorAt(0, Qt::black);
+    g.setColorAt(1, QColor::fromHsvF(float(m_hue), float(m_sat), 1.0f));
+    p.fillRect(bar, g);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::NoBrush);
+    const QPointF mark(sq.left() + m_hue * sq.width(),
+                       sq.top() + (1.0 - m_sat) * (sq.height() - 1));
+    const double r = Scale(5);
+    p.setPen(QPen(Qt::black, 2));
+    p.drawEllipse(mark, r, r);
+    p.setPen(QPen(Qt::white, 1));
+    p.drawEllipse(mark, r, r);
+    const double x = bar.left() + m_value * (bar.width() - 1);
+    p.setPen(QPen(Qt::white, 2));
+    p.drawLine(QPointF(x, bar.top()), QPointF(x, bar.bottom()));
+    p.restore();
+}
+
+void CColorPaletteUI::PickAt(QPoint pos) {
+    if (m_drag == Drag::Square) {
+        const QRect sq = SquareRect();
+        m_hue = std::clamp(double(pos.x() - sq.left()) / sq.width(), 0.0, 0.9999);
+        m_sat =
+            std::clamp(1.0 - double(pos.y() - sq.top()) / std::max(1, sq.height() - 1), 0.0, 1.0);
+    } else if (m_drag == Drag::Bar) {
+        const QRect bar = BarRect();
+        m_value = std::clamp(double(pos.x() - bar.left()) / std::max(1, bar.width() - 1), 0.0, 1.0);
+    }
+    update();
+}
+
+void CColorPaletteUI::mousePressEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    if (event->button() != Qt::LeftButton || !isEnabled()) {
+        event->ignore();
+        return;
+    }
+    m_drag = SquareRect().contains(pos) ? Drag::Square
+             : BarRect().contains(pos)  ? Drag::Bar
+                                        : Drag::None;
+    m_colorAtPress = GetSelectColor();
+    PickAt(pos);
+}
+
+void CColorPaletteUI::mouseMoveEvent(QMouseEvent* event) {
+    if (m_drag != Drag::None)
+        PickAt(event->position().toPoint());
+}
+
+void CColorPaletteUI::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_drag == Drag::None)
+        return;
+    PickAt(event->position().toPoint());
+    m_drag = Drag::None;
+    if (GetSelectColor() != m_colorAtPress)
+        SendNotify(notify::kColorChanged, GetSelectColor());
+}
+
+} // namespace kx::ui

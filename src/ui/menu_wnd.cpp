@@ -1,0 +1,150 @@
+#include "ui/menu_wnd.h"
+
+#include "platform/debug_out.h"
+#include "ui/paint_manager.h"
+#include "ui/xml_node.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
+
+namespace kx::ui {
+namespace {
+
+QString Css(quint32 argb) {
+    const QColor c = attr::ToQColor(argb);
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(c.red())
+        .arg(c.green())
+        .arg(c.blue())
+        .arg(c.alpha());
+}
+
+// The menu's look from the <Menu> attributes (dark by default).
+QString MenuStyle(const XmlNode& node, double scale) {
+    auto colour = [&](const char* key, quint32 fallback) {
+        const QString v = node.Attribute(QString::fromLatin1(key));
+        return Css(v.isEmpty() ? fallback : attr::ParseColor(v));
+    };
+    const int itemHeight =
+        qRound(attr::ParseInt(node.Attribute(QStringLiteral("itemheight")), 28) * scale);
+    return QStringLiteral("QMenu{background:%1;color:%2;border:1px solid %3;padding:2px;}"
+                          "QMenu::item{min-height:%4px;padding:0 %5px;}"
+                          "QMenu::item:selected{background:%6;color:%7;}"
+                          "QMenu::item:disabled{color:%8;}"
+                          "QMenu::separator{height:1px;background:%3;margin:2px 4px;}")
+        .arg(colour("bkcolor", 0xFF232328), colour("textcolor", 0xFFE6E6E6),
+             colour("bordercolor", 0xFF46464E))
+        .arg(itemHeight)
+        .arg(qRound(14 * scale))
+        .arg(colour("hotbkcolor", 0xFF0078D7), colour("hottextcolor", 0xFFFFFFFF),
+             colour("disabledtextcolor", 0xFF707070));
+}
+
+} // namespace
+
+void* CMenuElementUI::GetInterface(const QString& name) {
+    return name == QStringLiteral("MenuElement") ? this : CControlUI::GetInterface(name);
+}
+
+CMenuWnd::CMenuWnd() = default;
+
+CMenuWnd::~CMenuWnd() {
+    delete m_menu;
+    for (CMenuElementUI* e : m_elements)
+        delete e;
+}
+
+QPoint CMenuWnd::AlignedTopLeft(QPoint point, QSize size, unsigned align) {
+    QPoint p = point;
+    if (align & menualign::kRight)
+        p.setX(point.x() - size.width());
+    if (align & menualign::kBottom)
+        p.setY(point.y() - size.height());
+    return p;
+}
+
+bool CMenuWnd::Init(CPaintManagerUI* owner, const QString& menuXml, QPoint point, unsigned align,
+                    Callback callback) {
+    m_owner = owner;
+    m_callback = std::move(callback);
+    XmlNode root;
+    QString error;
+    CResourceContext* ctx = owner ? owner->GetResourceContext() : nullptr;
+    const bool ok = menuXml.trimmed().startsWith(u'<')
+                        ? ParseXml(menuXml.toUtf8(), &root, &error)
+                        : ParseXmlFile(ctx ? ctx->ResolveXml(menuXml) : menuXml, &root, &error);
+    if (!ok || root.name != QStringLiteral("Menu")) {
+        DebugOut::Line("menu not built: " + menuXml.toStdString() + " " + error.toStdString());
+        deleteLater();
+        return false;
+    }
+    m_menu = new QMenu(owner ? owner->GetPaintWindow() : nullptr);
+    m_menu->setAttribute(Qt::WA_TranslucentBackground, false);
+    m_menu->setStyleSheet(MenuStyle(root, owner ? owner->GetDPIScale() : 1.0));
+    if (owner) {
+        const int font = attr::ParseInt(root.Attribute(QStringLiteral("font")), -1);
+        m_menu->setFont(owner->GetFont(font));
+    }
+    Build(root, m_menu);
+    QObject::connect(m_menu, &QMenu::aboutToHide, this, [this] { deleteLater(); });
+    m_menu->popup(AlignedTopLeft(point, m_menu->sizeHint(), align));
+    return true;
+}
+
+void CMenuWnd::Build(const XmlNode& node, QMenu* menu) {
+    for (const XmlNode& child : node.children) {
+        if (child.name != QStringLiteral("MenuElement"))
+            continue;
+        if (attr::ParseBool(child.Attribute(QStringLiteral("line")))) {
+            menu->addSeparator();
+            continue;
+        }
+        if (child.Attribute(QStringLiteral("visible")) == QStringLiteral("false"))
+            continue;
+        auto* element = new CMenuElementUI;
+        m_elements.push_back(element);
+        element->SetManager(m_owner, nullptr, false);
+        for (const auto& [name, value] : child.attributes)
+            element->SetAttribute(name, value);
+        const QString text = element->GetText();
+        if (!child.children.empty()) {
+            QMenu* sub = menu->addMenu(text);
+            sub->setStyleSheet(menu->styleSheet());
+            Build(child, sub);
+            continue;
+        }
+        QAction* action = menu->addAction(text);
+        action->setObjectName(element->GetName());
+        action->setEnabled(element->IsEnabled());
+        QObject::connect(action, &QAction::triggered, this, [this, element] { Chosen(element); });
+    }
+}
+
+void CMenuWnd::Chosen(CMenuElementUI* element) {
+    QPointer<CMenuWnd> self(this);
+    if (m_callback)
+        m_callback(element->GetName());
+    if (self && m_owner)
+        m_owner->SendNotify(element, notify::kMenu);
+}
+
+bool CMenuWnd::ChooseItem(const QString& name) {
+    if (!m_menu)
+        return false;
+    for (QAction* a : m_menu->findChildren<QAction*>()) {
+        if (a->objectName() == name && a->isEnabled()) {
+            a->trigger();
+            return true;
+        }
+    }
+    return false;
+}
+
+void CMenuWnd::DestroyMenu() {
+    if (m_menu)
+        m_menu->close();
+    deleteLater();
+}
+
+} // namespace kx::ui
