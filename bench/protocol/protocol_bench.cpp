@@ -1,5 +1,5 @@
 // What the report transport costs: one Exchange against the bare round trip
-// of a 64-byte packet over the same bus socket (echo peer), and how many full
+// of a 64-byte packet over a bus socket to an echo peer, and how many full
 // live colour frames of 170 lights the wired link carries per second against
 // the emulated keyboard. Prints the ratios against their targets at the end.
 #include "bus/bus_server.h"
@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -39,7 +41,8 @@ struct Bench {
     std::unique_ptr<emu::BusServer> bus;
     hid::HidSystem system;
     EchoPeer echo;
-    std::string echoPath;
+    std::string echoPath;      // the one the separate benchmarks use
+    std::string pairedRawPath; // the raw side of the paired benchmark
     std::unique_ptr<emu::VirtualDevice> keyboard;
 
     Bench() {
@@ -47,10 +50,8 @@ struct Bench {
         dir = mkdtemp(templ.data()) ? templ : std::string();
         bus = std::make_unique<emu::BusServer>(dir);
         system.Add(std::make_unique<hid::VirtualBusBackend>(dir));
-        for (const emu::CollectionSpec& spec :
-             emu::CollectionsOf(emu::DeviceModel::Keyboard, "echo"))
-            if (emu::RoleOf(emu::DeviceModel::Keyboard, spec) == emu::CollectionRole::Command)
-                echoPath = bus->Publish(spec, &echo)->Path();
+        echoPath = PublishEcho("echo");
+        pairedRawPath = PublishEcho("raw");
         keyboard = std::make_unique<emu::VirtualDevice>(*bus, emu::DeviceModel::Keyboard, "kb");
         keyboard->SetFirmware(emu::CreateFirmware(*keyboard));
     }
@@ -58,6 +59,15 @@ struct Bench {
         keyboard.reset();
         bus.reset();
         std::filesystem::remove_all(dir);
+    }
+    // A keyboard-like command collection answered by the echo peer.
+    std::string PublishEcho(const std::string& serial) {
+        for (const emu::CollectionSpec& spec :
+             emu::CollectionsOf(emu::DeviceModel::Keyboard, serial))
+            if (emu::RoleOf(emu::DeviceModel::Keyboard, spec) == emu::CollectionRole::Command)
+                if (emu::VirtualCollection* c = bus->Publish(spec, &echo))
+                    return c->Path();
+        return {};
     }
     std::unique_ptr<CReportTransport> Wired(const std::string& path) {
         auto t = std::make_unique<CReportTransport>(system);
@@ -82,28 +92,43 @@ Frame StartConfigRequest() {
     return f;
 }
 
+// A bare SEQPACKET client of one bus collection: send 64 bytes, receive 64.
+class RawClient {
+public:
+    explicit RawClient(const std::string& path) {
+        m_fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, path.c_str(), std::min(path.size() + 1, sizeof addr.sun_path));
+        m_ok = connect(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+               recv(m_fd, m_buffer, sizeof m_buffer, 0) > 0; // the descriptor packet
+    }
+    ~RawClient() { close(m_fd); }
+    bool Ok() const { return m_ok; }
+    bool RoundTrip(const Frame& request) {
+        return send(m_fd, request.data(), kFrameSize, 0) == kFrameSize &&
+               recv(m_fd, m_buffer, sizeof m_buffer, 0) == kFrameSize;
+    }
+
+private:
+    int m_fd = -1;
+    bool m_ok = false;
+    uint8_t m_buffer[vhid::kMaxReportSize];
+};
+
 void BM_RawSocketRoundTrip(benchmark::State& state) {
-    const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    const std::string& path = TheBench().echoPath;
-    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    uint8_t buffer[vhid::kMaxReportSize];
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        recv(fd, buffer, sizeof buffer, 0) <= 0) { // the descriptor packet
+    RawClient raw(TheBench().echoPath);
+    if (!raw.Ok()) {
         state.SkipWithError("cannot connect to the echo collection");
-        close(fd);
         return;
     }
     const Frame request = StartConfigRequest();
     for (auto _ : state) {
-        if (send(fd, request.data(), kFrameSize, 0) != kFrameSize ||
-            recv(fd, buffer, sizeof buffer, 0) != kFrameSize) {
+        if (!raw.RoundTrip(request)) {
             state.SkipWithError("round trip failed");
             break;
         }
     }
-    close(fd);
 }
 
 void BM_HandleRoundTrip(benchmark::State& state) {
@@ -131,6 +156,43 @@ void BM_Exchange(benchmark::State& state) {
     }
 }
 
+// Both round trips in every iteration, in alternating order, so that they meet the
+// same load; the counters carry their times and the ratio.
+void BM_ExchangeAgainstRaw(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    RawClient raw(TheBench().pairedRawPath);
+    auto t = TheBench().Wired(TheBench().echoPath);
+    if (!raw.Ok() || !t) {
+        state.SkipWithError("cannot connect to the echo collections");
+        return;
+    }
+    const Frame request = StartConfigRequest();
+    Frame reply{};
+    Clock::duration rawTime{}, exchangeTime{};
+    bool rawFirst = false;
+    for (auto _ : state) {
+        rawFirst = !rawFirst;
+        for (int half = 0; half < 2; ++half) {
+            const bool doRaw = (half == 0) == rawFirst;
+            const auto start = Clock::now();
+            const bool ok = doRaw ? raw.RoundTrip(request)
+                                  : t->Exchange(request.data(), kFrameSize, reply.data(),
+                                                kFrameSize) == kResultOk;
+            (doRaw ? rawTime : exchangeTime) += Clock::now() - start;
+            if (!ok) {
+                state.SkipWithError("round trip failed");
+                return;
+            }
+        }
+    }
+    const double n = static_cast<double>(state.iterations());
+    const double rawNs = std::chrono::duration<double, std::nano>(rawTime).count() / n;
+    const double exchangeNs = std::chrono::duration<double, std::nano>(exchangeTime).count() / n;
+    state.counters["raw_ns"] = rawNs;
+    state.counters["exchange_ns"] = exchangeNs;
+    state.counters["ratio"] = exchangeNs / rawNs;
+}
+
 void BM_LiveFrame170Leds(benchmark::State& state) {
     auto t = TheBench().Wired(TheBench().keyboard->CommandCollection()->Path());
     std::vector<uint8_t> frame(170 * 3);
@@ -152,6 +214,7 @@ void BM_LiveFrame170Leds(benchmark::State& state) {
 BENCHMARK(BM_RawSocketRoundTrip)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_HandleRoundTrip)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Exchange)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ExchangeAgainstRaw)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_LiveFrame170Leds)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Keeps each benchmark's median real time per iteration (or its single run's) for the summary.
@@ -161,9 +224,12 @@ public:
         for (const Run& run : runs) {
             const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if ((single || median) && !run.error_occurred)
-                m_seconds[run.run_name.function_name] =
-                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            if ((!single && !median) || run.error_occurred)
+                continue;
+            m_seconds[run.run_name.function_name] =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            if (auto ratio = run.counters.find("ratio"); ratio != run.counters.end())
+                m_pairedRatio = ratio->second.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -174,8 +240,11 @@ public:
         };
         const double raw = at("BM_RawSocketRoundTrip"), handle = at("BM_HandleRoundTrip");
         const double exchange = at("BM_Exchange"), frame = at("BM_LiveFrame170Leds");
+        if (m_pairedRatio > 0)
+            std::printf("Exchange / raw socket round trip, paired: %.2f (target <= 1.3)\n",
+                        m_pairedRatio);
         if (raw > 0 && exchange > 0)
-            std::printf("Exchange / raw socket round trip: %.2f (target <= 1.3)\n", exchange / raw);
+            std::printf("Exchange / raw socket round trip, separate runs: %.2f\n", exchange / raw);
         if (handle > 0 && exchange > 0)
             std::printf("Exchange / CHidDevice round trip: %.2f\n", exchange / handle);
         if (frame > 0)
@@ -184,6 +253,7 @@ public:
 
 private:
     std::map<std::string, double> m_seconds;
+    double m_pairedRatio = 0;
 };
 
 } // namespace
