@@ -20,11 +20,32 @@ constexpr Flag kFlags[] = {
      "run one discovery pass, read every command collection found and print what it answered"},
 };
 
+struct RunFlag {
+    const char* name;
+    const char* help;
+};
+
+constexpr RunFlag kRunFlags[] = {
+    {"--demo", "start with emulated devices (keyboard, mouse, mouse pad, headset)"},
+    {"--screenshot FILE", "save the window as PNG once it is shown, then exit"},
+};
+
 } // namespace
 
 CliOptions ParseCommandLine(const std::vector<std::string>& args) {
     CliOptions options;
-    for (const std::string& arg : args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--demo") {
+            options.demo = true;
+            continue;
+        }
+        if (arg == "--screenshot") {
+            if (i + 1 >= args.size())
+                return {CliMode::Invalid, false, {}, "--screenshot needs a file"};
+            options.screenshot = args[++i];
+            continue;
+        }
         bool known = false;
         for (const Flag& f : kFlags) {
             if (arg == f.name) {
@@ -37,17 +58,23 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
             known = true;
         }
         if (!known)
-            return {CliMode::Invalid, "unknown option '" + arg + "'"};
+            return {CliMode::Invalid, false, {}, "unknown option '" + arg + "'"};
     }
     return options;
 }
 
 void PrintUsage(std::ostream& out) {
-    out << "usage: kestrelix [OPTION]\n"
+    out << "usage: kestrelix [--demo] [--screenshot FILE]\n"
+           "       kestrelix --list-devices | --probe | --version | --help\n"
            "Configuration centre for the keyboard, mouse, mouse pad and headset.\n\n";
-    for (const Flag& f : kFlags)
-        out << "  " << f.name << std::string(16 - std::string(f.name).size(), ' ') << f.help
+    auto line = [&out](const std::string& name, const char* help) {
+        out << "  " << name << std::string(name.size() < 20 ? 20 - name.size() : 1, ' ') << help
             << "\n";
+    };
+    for (const RunFlag& f : kRunFlags)
+        line(f.name, f.help);
+    for (const Flag& f : kFlags)
+        line(f.name, f.help);
     out << "\nEmulated devices on the virtual HID bus are seen when KESTRELIX_VHID_DIR names "
            "its folder.\n";
 }

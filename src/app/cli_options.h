@@ -7,11 +7,13 @@
 
 namespace kx {
 
-enum class CliMode { Help, Version, ListDevices, Probe, Invalid };
+enum class CliMode { Run, Help, Version, ListDevices, Probe, Invalid };
 
 struct CliOptions {
-    CliMode mode = CliMode::Help;
-    std::string error; // for Invalid
+    CliMode mode = CliMode::Run;
+    bool demo = false;
+    std::string screenshot; // file, for --screenshot
+    std::string error;      // for Invalid
 };
 
 CliOptions ParseCommandLine(const std::vector<std::string>& args);

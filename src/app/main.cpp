@@ -1,3 +1,4 @@
+#include "app/application.h"
 #include "app/cli_options.h"
 #include "app/list_devices_command.h"
 #include "app/probe_command.h"
@@ -11,6 +12,9 @@ int main(int argc, char** argv) {
     using namespace kx;
     const CliOptions options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     switch (options.mode) {
+    case CliMode::Run:
+        return RunApplication(argc, argv,
+                              {options.demo, QString::fromStdString(options.screenshot)});
     case CliMode::Invalid:
         std::cerr << "kestrelix: " << options.error << "\n";
         PrintUsage(std::cerr);

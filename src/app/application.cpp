@@ -1,0 +1,99 @@
+#include "app/application.h"
+
+#include "app/control_creation.h"
+#include "app/demo_devices.h"
+#include "app/font_table.h"
+#include "app/instance_guard.h"
+#include "app/main_wnd.h"
+#include "app/private_fonts.h"
+#include "platform/app_paths.h"
+#include "platform/debug_out.h"
+#include "platform/hid/default_backends.h"
+#include "ui/resource_context.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdlib>
+#include <iostream>
+
+namespace kx {
+namespace {
+
+constexpr int kWindowWidth = 800;
+constexpr int kWindowHeight = 572;
+
+// A screenshot needs no screen: without a display, draw off-screen.
+void ChoosePlatform(const AppOptions& options) {
+    const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    if (!options.screenshot.isEmpty() && !display && !std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+QString FontFace(const PrivateFonts& fonts) {
+    const QStringList families = fonts.Families();
+    return families.isEmpty() ? QStringLiteral("DejaVu Sans") : families.front();
+}
+
+// Saves the window a moment after it was first shown, so it is fully painted.
+void ArmScreenshot(CMainWnd& wnd, const QString& file, int& exitCode) {
+    wnd.SetFirstShownCallback([&wnd, file, &exitCode] {
+        QTimer::singleShot(300, [&wnd, file, &exitCode] {
+            QWidget* w = wnd.GetHWND();
+            const bool saved = w && w->grab().save(file, "PNG");
+            std::cout << (saved ? "screenshot saved to " : "cannot save screenshot to ")
+                      << file.toStdString() << std::endl;
+            exitCode = saved ? 0 : 1;
+            wnd.Close(0);
+        });
+    });
+}
+
+} // namespace
+
+int RunApplication(int argc, char** argv, const AppOptions& options) {
+    ChoosePlatform(options);
+    QApplication app(argc, argv);
+    app.setApplicationName("Kestrelix");
+    app.setQuitOnLastWindowClosed(false); // closing the window only hides it to the tray
+
+    const QString programFolder = QString::fromStdString(paths::ProgramFolder().string());
+    PrivateFonts fonts(programFolder);
+
+    InstanceGuard guard;
+    if (guard.Acquire() == InstanceGuard::Outcome::AlreadyRunning) {
+        DebugOut::Line("another instance is running: raised it");
+        return 0;
+    }
+
+    ui::CResourceContext context;
+    context.SetResourcePath(programFolder + "/skin");
+    context.Resources().LoadResource("res.xml");
+    RegisterControlClasses(context.Factory());
+    BuildFontTable(context, FontFace(fonts));
+
+    std::unique_ptr<DemoDevices> demo;
+    if (options.demo) {
+        demo = std::make_unique<DemoDevices>();
+        if (!demo->Ok())
+            return 0;
+    }
+    const auto hid = hid::MakeDefaultHidSystem(demo ? demo->BusDir() : std::string());
+
+    int exitCode = 0;
+    {
+        CMainWnd wnd(&context, *hid);
+        if (!wnd.Create(nullptr, "Kestrelix", 0, 0, 0, kWindowWidth, kWindowHeight))
+            return 0;
+        wnd.CenterWindow();
+        QObject::connect(&guard, &InstanceGuard::raiseRequested, [&wnd] { wnd.ComeToFront(); });
+        if (!options.screenshot.isEmpty())
+            ArmScreenshot(wnd, options.screenshot, exitCode);
+        app.exec();
+        wnd.StopThreads();
+    }
+    return exitCode;
+}
+
+} // namespace kx

@@ -1,0 +1,49 @@
+#include "app/control_creation.h"
+
+#include "ui/control_factory.h"
+#include "ui/dialog_builder.h"
+
+#include <vector>
+
+namespace kx {
+
+const std::vector<ControlClass>& ControlClasses() {
+    // The device pages and panels register here as they are built.
+    static const std::vector<ControlClass> classes = {};
+    return classes;
+}
+
+const std::vector<CompoundTree>& CompoundTrees() {
+    static const std::vector<CompoundTree> trees = {
+        {"DeviceProfileUI", "XML\\CustomControlXML\\DeviceProfile.xml"},
+        {"LightSetControlUI", "XML\\CustomControlXML\\LightControl.xml"},
+        {"Voice6533SetControlUI", "XML\\CustomControlXML\\Voice6533Control.xml"},
+        {"MagicSetControlUI", "XML\\CustomControlXML\\MagicControl.xml"},
+        {"KeySetControlUI", "XML\\CustomControlXML\\KeySetControl.xml"},
+        {"MacroSetControlUI", "XML\\CustomControlXML\\MacroControl.xml"},
+        {"ShootKeySetControlUI", "XML\\CustomControlXML\\ShootControl.xml"},
+        {"VirtualSetControlUI", "XML\\CustomControlXML\\VirtualSet.xml"},
+    };
+    return trees;
+}
+
+void RegisterControlClasses(ui::CControlFactory& factory) {
+    for (const ControlClass& c : ControlClasses())
+        factory.RegistControl(QStringLiteral("C%1UI").arg(c.layoutName), c.create);
+}
+
+ui::CControlUI* CreateProgramControl(const QString& className, ui::IDialogBuilderCallback* callback,
+                                     ui::CPaintManagerUI* manager) {
+    for (const ControlClass& c : ControlClasses())
+        if (className.compare(c.layoutName, Qt::CaseInsensitive) == 0)
+            return c.create();
+    for (const CompoundTree& t : CompoundTrees()) {
+        if (className.compare(t.layoutName, Qt::CaseInsensitive) == 0) {
+            ui::CDialogBuilder builder;
+            return builder.Create(t.layoutFile, callback, manager);
+        }
+    }
+    return nullptr;
+}
+
+} // namespace kx

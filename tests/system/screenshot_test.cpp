@@ -1,0 +1,52 @@
+// The program started as the README's run command starts it where no display exists.
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace kx {
+namespace {
+
+uint32_t BigEndian(const std::string& b, size_t at) {
+    return (uint32_t(uint8_t(b[at])) << 24) | (uint32_t(uint8_t(b[at + 1])) << 16) |
+           (uint32_t(uint8_t(b[at + 2])) << 8) | uint32_t(uint8_t(b[at + 3]));
+}
+
+// A private runtime folder and no session bus: the instance guard falls back to
+// a lock file there, so parallel runs do not see each other.
+std::map<std::string, std::string> IsolatedEnvironment(const test::TempDir& dir) {
+    return {{"QT_QPA_PLATFORM", "offscreen"},
+            {"XDG_RUNTIME_DIR", dir.Path()},
+            {"XDG_DATA_HOME", dir / "data"},
+            {"XDG_CONFIG_HOME", dir / "config"},
+            {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (dir / "nobus")}};
+}
+
+TEST(Screenshot, DemoWindowIsSavedAsPng) {
+    test::TempDir dir;
+    const std::string file = dir / "shot.png";
+    const test::RunResult r =
+        test::Run({KX_KESTRELIX, "--demo", "--screenshot", file}, IsolatedEnvironment(dir));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("screenshot saved to " + file), std::string::npos) << r.out;
+    std::ifstream in(file, std::ios::binary);
+    const std::string png((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    EXPECT_EQ(BigEndian(png, 16), 800u) << "width";
+    EXPECT_EQ(BigEndian(png, 20), 572u) << "height";
+    EXPECT_GT(png.size(), 10000u) << "a painted window, not an empty image";
+}
+
+TEST(Screenshot, UnwritableTargetFails) {
+    test::TempDir dir;
+    const test::RunResult r = test::Run({KX_KESTRELIX, "--screenshot", dir / "no/such/dir/x.png"},
+                                        IsolatedEnvironment(dir));
+    EXPECT_EQ(r.exitCode, 1);
+}
+
+} // namespace
+} // namespace kx
