@@ -48,30 +48,30 @@ void DrawNinePatch(QPainter& p, const QImage& img, QRect src, QMargins c, const 
     }
 }
 
-QRect DestRect(const attr::ImageSpec& spec, const QRect& rc, double dpi) {
-    if (spec.dest.isEmpty())
+QRect DestRect(const attr::ImageSpec& desc, const QRect& rc, double dpi) {
+    if (desc.dest.isEmpty())
         return rc;
-    return ScaledRect(spec.dest, dpi).translated(rc.topLeft());
+    return ScaledRect(desc.dest, dpi).translated(rc.topLeft());
 }
 
 } // namespace
 
 bool CRenderEngine::DrawImage(QPainter& p, CPaintManagerUI* manager, const QRect& rc,
                               const QString& image, int alpha) {
-    const attr::ImageSpec spec = attr::ParseImage(image);
-    const CImageCache::Entry* e = Lookup(manager, spec.file);
+    const attr::ImageSpec desc = attr::ParseImage(image);
+    const CImageCache::Entry* e = Lookup(manager, desc.file);
     if (!e || rc.isEmpty())
         return false;
     const double dpi = manager->GetDPIScale();
-    const QRect dst = DestRect(spec, rc, dpi);
+    const QRect dst = DestRect(desc, rc, dpi);
     p.save();
-    p.setOpacity(p.opacity() * (alpha / 255.0) * (spec.fade / 255.0));
+    p.setOpacity(p.opacity() * (alpha / 255.0) * (desc.fade / 255.0));
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRect src = spec.source.isEmpty() ? QRect(QPoint(0, 0), e->size) : spec.source;
-    if (e->svg && spec.source.isEmpty() && !spec.hasCorner)
+    const QRect src = desc.source.isEmpty() ? QRect(QPoint(0, 0), e->size) : desc.source;
+    if (e->svg && desc.source.isEmpty() && !desc.hasCorner)
         e->svg->render(&p, QRectF(dst));
-    else if (spec.hasCorner)
-        DrawNinePatch(p, e->raster, ScaledRect(src, e->rasterScale), spec.corner, dst,
+    else if (desc.hasCorner)
+        DrawNinePatch(p, e->raster, ScaledRect(src, e->rasterScale), desc.corner, dst,
                       e->rasterScale, dpi);
     else
         p.drawImage(dst, e->raster, ScaledRect(src, e->rasterScale));

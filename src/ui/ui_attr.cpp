@@ -94,28 +94,28 @@ AttributeList ParseAttributeList(const QString& text) {
 }
 
 ImageSpec ParseImage(const QString& value) {
-    ImageSpec spec;
+    ImageSpec desc;
     const QString v = value.trimmed();
     if (v.isEmpty())
-        return spec;
+        return desc;
     if (!v.contains(u'=')) {
-        spec.file = v;
-        return spec;
+        desc.file = v;
+        return desc;
     }
     for (const auto& [name, val] : ParseAttributeList(v)) {
         if (name == QStringLiteral("file") || name == QStringLiteral("res"))
-            spec.file = val;
+            desc.file = val;
         else if (name == QStringLiteral("source"))
-            spec.source = ParseRect(val);
+            desc.source = ParseRect(val);
         else if (name == QStringLiteral("dest"))
-            spec.dest = ParseRect(val);
+            desc.dest = ParseRect(val);
         else if (name == QStringLiteral("corner")) {
-            spec.corner = ParseMargins(val);
-            spec.hasCorner = !spec.corner.isNull();
+            desc.corner = ParseMargins(val);
+            desc.hasCorner = !desc.corner.isNull();
         } else if (name == QStringLiteral("fade"))
-            spec.fade = std::clamp(ParseInt(val, 255), 0, 255);
+            desc.fade = std::clamp(ParseInt(val, 255), 0, 255);
     }
-    return spec;
+    return desc;
 }
 
 Qt::Alignment ParseAlign(const QString& value, Qt::Alignment base) {
