@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -83,6 +84,42 @@ TEST_F(ConcurrencyTest, LiveStreamAndConfigurationNeverTakeEachOthersReplies) {
     stream.join();
     EXPECT_GT(frames.load(), 0);
     EXPECT_EQ(failedFrames.load(), 0) << "no reply was read by the other thread's exchange";
+}
+
+// Which lock each command waits for: configuration writes (the shoot data among
+// them) for the command lock, colour writes for the light lock only.
+TEST_F(ConcurrencyTest, CommandsWaitForTheirOwnLock) {
+    auto kb = Emulate(DeviceModel::Keyboard);
+    auto t = Connect(kb, kLinkWired);
+    const std::vector<uint8_t> data(56, 0x11);
+    struct Case {
+        const char* what;
+        std::mutex& held;
+        std::function<int()> run;
+        bool waits;
+    };
+    const Case cases[] = {
+        {"shoot data behind the command lock", t->CommandLock(),
+         [&] { return t->WriteShootData(data.data(), 56); }, true},
+        {"macro data behind the command lock", t->CommandLock(),
+         [&] { return t->WriteMacroData(data.data(), 56); }, true},
+        {"colours past the command lock", t->CommandLock(),
+         [&] { return t->WriteCustomColors(data.data(), 56, 0, 512); }, false},
+        {"colours behind the light lock", t->LightLock(),
+         [&] { return t->WriteCustomColors(data.data(), 56, 0, 512); }, true},
+        {"shoot data past the light lock", t->LightLock(),
+         [&] { return t->WriteShootData(data.data(), 56); }, false},
+    };
+    for (const Case& c : cases) {
+        kb.log->Clear();
+        std::unique_lock hold(c.held);
+        auto done = std::async(std::launch::async, c.run);
+        const bool finished = done.wait_for(c.waits ? 100ms : 5s) == std::future_status::ready;
+        EXPECT_EQ(finished, !c.waits) << c.what;
+        EXPECT_EQ(kb.log->Requests().size(), c.waits ? 0u : 1u) << c.what;
+        hold.unlock();
+        EXPECT_EQ(done.get(), 1) << c.what;
+    }
 }
 
 TEST_F(ConcurrencyTest, DeviceLeavingMidTransferEndsItWithAFailure) {

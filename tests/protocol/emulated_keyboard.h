@@ -74,10 +74,10 @@ class EmulatedKeyboardTest : public VirtualBusFixture {
 protected:
     // A keyboard-like command collection answered by `peer` instead of firmware.
     std::string PublishPeer(emu::ReportHandler* peer) {
-        for (const emu::CollectionSpec& spec :
+        for (const emu::CollectionDesc& desc :
              emu::CollectionsOf(emu::DeviceModel::Keyboard, "peer"))
-            if (emu::RoleOf(emu::DeviceModel::Keyboard, spec) == emu::CollectionRole::Command)
-                if (emu::VirtualCollection* c = m_bus.Publish(spec, peer))
+            if (emu::RoleOf(emu::DeviceModel::Keyboard, desc) == emu::CollectionRole::Command)
+                if (emu::VirtualCollection* c = m_bus.Publish(desc, peer))
                     return c->Path();
         ADD_FAILURE() << "cannot publish the peer";
         return {};
