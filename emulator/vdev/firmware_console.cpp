@@ -55,20 +55,21 @@ std::vector<VirtualDevice*> TakeSelector(ConsoleContext& ctx, std::vector<std::s
     return SelectDevices(ctx, selector);
 }
 
+std::string HexByte(int value) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%02x", value & 0xFF);
+    return hex;
+}
+
 std::string Describe(const FaultPlan& f) {
     std::ostringstream s;
-    char hex[8];
     for (const auto& [command, fault] : f.status) {
-        std::snprintf(hex, sizeof hex, "%02x", command);
-        s << " status " << hex << "=" << std::hex << int(fault.status) << std::dec;
+        s << " status " << HexByte(command) << "=" << HexByte(fault.status);
         if (fault.skip > 0)
             s << " after " << fault.skip;
     }
     if (f.silent)
-        s << " silent " << (*f.silent == kAnyCommand ? std::string("all") : [&] {
-            std::snprintf(hex, sizeof hex, "%02x", *f.silent);
-            return std::string(hex);
-        }());
+        s << " silent " << (*f.silent == kAnyCommand ? "all" : HexByte(*f.silent));
     if (f.staleReplies > 0)
         s << " stale " << f.staleReplies;
     if (f.delay.count() > 0)
