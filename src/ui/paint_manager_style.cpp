@@ -91,12 +91,12 @@ void CPaintManagerUI::ApplyScaleToWindow(double oldScale) {
     QWidget* w = m_paintWindow.data();
     if (!w || !w->isWindow())
         return;
-    const double ratio = GetDPIScale() / oldScale;
+    const QSize target = w->size() * (GetDPIScale() / oldScale); // before the limits move it
     if (!m_minInfo.isEmpty())
         w->setMinimumSize(m_minInfo * GetDPIScale());
     if (!m_maxInfo.isEmpty())
         w->setMaximumSize(m_maxInfo * GetDPIScale());
-    w->resize(w->size() * ratio);
+    w->resize(target);
 }
 
 void CPaintManagerUI::SetAllDPI(CResourceContext* context, int dpi) {
