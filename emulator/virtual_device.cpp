@@ -8,7 +8,7 @@ namespace {
 constexpr uint16_t kVendor = 0x320F;
 constexpr uint16_t kHeadsetVendor = 0x0C76;
 
-CollectionSpec Spec(const ModelInfo& m, int mi, int col, std::vector<uint8_t> descriptor,
+CollectionDesc Describe(const ModelInfo& m, int mi, int col, std::vector<uint8_t> descriptor,
                     const std::string& serial) {
     return {m.vendorId, m.productId, m.versionNumber, mi, col, serial, std::move(descriptor)};
 }
@@ -45,26 +45,26 @@ const ModelInfo& InfoOf(DeviceModel model) {
     return Models().front();
 }
 
-std::vector<CollectionSpec> CollectionsOf(DeviceModel model, const std::string& serial) {
+std::vector<CollectionDesc> CollectionsOf(DeviceModel model, const std::string& serial) {
     namespace d = descriptors;
     const ModelInfo& m = InfoOf(model);
     if (model == DeviceModel::Headset)
-        return {Spec(m, 3, -1, d::HeadsetCollection(), serial)};
+        return {Describe(m, 3, -1, d::HeadsetCollection(), serial)};
     return {
-        Spec(m, 0, -1, IsMouse(model) ? d::BootMouse() : d::BootKeyboard(), serial),
-        Spec(m, 1, 1, d::SystemControl(1), serial),
-        Spec(m, 1, 2, d::KeyboardBitmap(2), serial),
-        Spec(m, 1, 3, d::ConsumerEvents(d::kEventReportId), serial),
-        Spec(m, 1, 4, d::VendorCommands(d::kCommandReportId), serial),
+        Describe(m, 0, -1, IsMouse(model) ? d::BootMouse() : d::BootKeyboard(), serial),
+        Describe(m, 1, 1, d::SystemControl(1), serial),
+        Describe(m, 1, 2, d::KeyboardBitmap(2), serial),
+        Describe(m, 1, 3, d::ConsumerEvents(d::kEventReportId), serial),
+        Describe(m, 1, 4, d::VendorCommands(d::kCommandReportId), serial),
     };
 }
 
-CollectionRole RoleOf(DeviceModel model, const CollectionSpec& spec) {
+CollectionRole RoleOf(DeviceModel model, const CollectionDesc& desc) {
     if (model == DeviceModel::Headset)
         return CollectionRole::Command; // one collection carries commands and events
-    if (spec.interfaceNo == 1 && spec.collection == 4)
+    if (desc.interfaceNo == 1 && desc.collection == 4)
         return CollectionRole::Command;
-    if (spec.interfaceNo == 1 && spec.collection == 3)
+    if (desc.interfaceNo == 1 && desc.collection == 3)
         return CollectionRole::Notification;
     return CollectionRole::Other;
 }
@@ -72,14 +72,14 @@ CollectionRole RoleOf(DeviceModel model, const CollectionSpec& spec) {
 VirtualDevice::VirtualDevice(BusServer& bus, DeviceModel model, std::string serial)
     : m_bus(bus), m_model(model), m_serial(std::move(serial)) {
     m_ok = true;
-    for (const CollectionSpec& spec : CollectionsOf(model, m_serial)) {
-        VirtualCollection* c = m_bus.Publish(spec, nullptr);
+    for (const CollectionDesc& desc : CollectionsOf(model, m_serial)) {
+        VirtualCollection* c = m_bus.Publish(desc, nullptr);
         if (!c) {
             m_ok = false;
             continue;
         }
         m_collections.push_back(c);
-        switch (RoleOf(model, spec)) {
+        switch (RoleOf(model, desc)) {
         case CollectionRole::Command:
             m_command = c;
             if (model == DeviceModel::Headset)

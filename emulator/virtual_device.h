@@ -27,12 +27,12 @@ const std::vector<ModelInfo>& Models();
 std::optional<DeviceModel> ModelByName(std::string_view name);
 const ModelInfo& InfoOf(DeviceModel model);
 // Every collection the model presents, in interface and collection order.
-std::vector<CollectionSpec> CollectionsOf(DeviceModel model, const std::string& serial);
+std::vector<CollectionDesc> CollectionsOf(DeviceModel model, const std::string& serial);
 
 // Role of a collection to the firmware: commands (vendor page, report id 4) or
 // notification events (consumer page); others are presented but not served.
 enum class CollectionRole { Command, Notification, Other };
-CollectionRole RoleOf(DeviceModel model, const CollectionSpec& spec);
+CollectionRole RoleOf(DeviceModel model, const CollectionDesc& desc);
 
 // Answers the command collection and may send events on the notification one.
 // Runs on the bus thread.

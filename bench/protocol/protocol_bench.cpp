@@ -62,10 +62,10 @@ struct Bench {
     }
     // A keyboard-like command collection answered by the echo peer.
     std::string PublishEcho(const std::string& serial) {
-        for (const emu::CollectionSpec& spec :
+        for (const emu::CollectionDesc& desc :
              emu::CollectionsOf(emu::DeviceModel::Keyboard, serial))
-            if (emu::RoleOf(emu::DeviceModel::Keyboard, spec) == emu::CollectionRole::Command)
-                if (emu::VirtualCollection* c = bus->Publish(spec, &echo))
+            if (emu::RoleOf(emu::DeviceModel::Keyboard, desc) == emu::CollectionRole::Command)
+                if (emu::VirtualCollection* c = bus->Publish(desc, &echo))
                     return c->Path();
         return {};
     }

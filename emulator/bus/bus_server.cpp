@@ -129,8 +129,8 @@ void BusServer::Impl::Accept(VirtualCollection& c) {
     const int fd = accept4(c.m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0)
         return;
-    const vhid::DescriptorPacket packet{c.m_spec.vendorId, c.m_spec.productId,
-                                        c.m_spec.versionNumber, c.m_spec.reportDescriptor};
+    const vhid::DescriptorPacket packet{c.m_desc.vendorId, c.m_desc.productId,
+                                        c.m_desc.versionNumber, c.m_desc.reportDescriptor};
     const std::vector<uint8_t> bytes = vhid::EncodeDescriptorPacket(packet);
     {
         // The descriptor goes first and the connection joins the input list in
@@ -256,16 +256,16 @@ BusServer::~BusServer() {
         close(m_impl->epollFd);
 }
 
-VirtualCollection* BusServer::Publish(const CollectionSpec& spec, ReportHandler* handler) {
+VirtualCollection* BusServer::Publish(const CollectionDesc& desc, ReportHandler* handler) {
     if (!m_ok)
         return nullptr;
     const std::string path = m_busDir + "/" +
-                             vhid::SocketName(spec.vendorId, spec.productId, spec.interfaceNo,
-                                              spec.collection, spec.serial);
+                             vhid::SocketName(desc.vendorId, desc.productId, desc.interfaceNo,
+                                              desc.collection, desc.serial);
     VirtualCollection* result = nullptr;
     m_impl->RunOnBus([&] {
         auto c =
-            std::unique_ptr<VirtualCollection>(new VirtualCollection(*m_impl, spec, path, handler));
+            std::unique_ptr<VirtualCollection>(new VirtualCollection(*m_impl, desc, path, handler));
         if (!m_impl->Listen(*c))
             return;
         result = c.get();

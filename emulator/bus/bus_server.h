@@ -25,7 +25,7 @@ public:
     virtual void OnOutputReport(VirtualCollection& from, const uint8_t* report, size_t length) = 0;
 };
 
-struct CollectionSpec {
+struct CollectionDesc {
     uint16_t vendorId = 0;
     uint16_t productId = 0;
     uint16_t versionNumber = 0;
@@ -47,7 +47,7 @@ public:
     const std::string& BusDir() const { return m_busDir; }
 
     // Creates the collection and makes it present; null when the socket cannot be made.
-    VirtualCollection* Publish(const CollectionSpec& spec, ReportHandler* handler);
+    VirtualCollection* Publish(const CollectionDesc& desc, ReportHandler* handler);
     // Removes the socket file and closes every connection; the collection can be replugged.
     void Unplug(VirtualCollection* collection);
     bool Replug(VirtualCollection* collection);
@@ -68,7 +68,7 @@ private:
 
 class VirtualCollection {
 public:
-    const CollectionSpec& Spec() const { return m_spec; }
+    const CollectionDesc& Desc() const { return m_desc; }
     const std::string& Path() const { return m_path; }
     bool Present() const;
     int ConnectionCount() const;
@@ -82,11 +82,11 @@ public:
 private:
     friend class BusServer;
     friend struct BusServer::Impl;
-    VirtualCollection(BusServer::Impl& bus, CollectionSpec spec, std::string path,
+    VirtualCollection(BusServer::Impl& bus, CollectionDesc desc, std::string path,
                       ReportHandler* handler)
-        : m_bus(bus), m_spec(std::move(spec)), m_path(std::move(path)), m_handler(handler) {}
+        : m_bus(bus), m_desc(std::move(desc)), m_path(std::move(path)), m_handler(handler) {}
     BusServer::Impl& m_bus;
-    CollectionSpec m_spec;
+    CollectionDesc m_desc;
     std::string m_path;
     ReportHandler* m_handler;
     int m_listenFd = -1;

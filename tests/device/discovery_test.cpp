@@ -166,9 +166,9 @@ TEST_F(DiscoveryTest, EveryModelLandsOnItsRowsAndTheHeadsetWithoutCollectionTag)
 // An interface with only the consumer collection has no "&col" tag, so its
 // path names collection 0, which no table row has.
 TEST_F(DiscoveryTest, ConsumerCollectionAloneIsNeverClaimed) {
-    auto spec = emu::CollectionsOf(DeviceModel::Keyboard, "lonely")[3];
-    spec.collection = -1;
-    ASSERT_TRUE(m_bus.Publish(spec, nullptr));
+    auto desc = emu::CollectionsOf(DeviceModel::Keyboard, "lonely")[3];
+    desc.collection = -1;
+    ASSERT_TRUE(m_bus.Publish(desc, nullptr));
     Start();
     ASSERT_TRUE(m_receiver.WaitFor(CountOf(Event::FirstPass, 1)));
     std::this_thread::sleep_for(250ms); // a few more passes
@@ -179,9 +179,9 @@ TEST_F(DiscoveryTest, ConsumerCollectionAloneIsNeverClaimed) {
 // A collection whose path names a supported slot but whose descriptor
 // declares another usage is not claimed: claim needs the table's usage.
 TEST_F(DiscoveryTest, CollectionWithForeignUsageIsNotClaimed) {
-    auto spec = emu::CollectionsOf(DeviceModel::Keyboard, "odd")[4];
-    spec.reportDescriptor = emu::CollectionsOf(DeviceModel::Keyboard, "odd")[1].reportDescriptor;
-    ASSERT_TRUE(m_bus.Publish(spec, nullptr));
+    auto desc = emu::CollectionsOf(DeviceModel::Keyboard, "odd")[4];
+    desc.reportDescriptor = emu::CollectionsOf(DeviceModel::Keyboard, "odd")[1].reportDescriptor;
+    ASSERT_TRUE(m_bus.Publish(desc, nullptr));
     Start();
     ASSERT_TRUE(m_receiver.WaitFor(CountOf(Event::FirstPass, 1)));
     EXPECT_EQ(m_receiver.Count(Event::Arrived), 0);

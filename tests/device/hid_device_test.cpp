@@ -286,8 +286,8 @@ TEST_F(HidDeviceTest, ValueRangeAndValueListGiveOneEntryPerUsage) {
         0x75, 0x08, 0x95, 0x04, 0x81, 0x02,                         // four 8-bit values
         0x05, 0x01, 0x09, 0x30, 0x09, 0x31, 0x15, 0x81, 0x25, 0x7F, // X, Y: -127..127
         0x95, 0x02, 0x81, 0x06, 0xC0};
-    emu::CollectionSpec spec{0x1234, 0x5678, 1, 2, -1, "v", descriptor};
-    emu::VirtualCollection* c = m_bus.Publish(spec, nullptr);
+    emu::CollectionDesc desc{0x1234, 0x5678, 1, 2, -1, "v", descriptor};
+    emu::VirtualCollection* c = m_bus.Publish(desc, nullptr);
     ASSERT_NE(c, nullptr);
     CHidDevice device(m_system);
     ASSERT_TRUE(device.Open(c->Path(), true, false, true, false));

@@ -13,12 +13,12 @@ using hid::ReportType;
 // program drives have the usages and report lengths it expects.
 TEST(EmulatedDescriptors, ParseWithTheExpectedCollections) {
     for (const ModelInfo& m : Models()) {
-        for (const CollectionSpec& spec : CollectionsOf(m.model, "s")) {
-            const hid::ReportDescriptor d = hid::ParseReportDescriptor(spec.reportDescriptor);
-            ASSERT_TRUE(d.ok) << m.name << " col " << spec.collection << ": " << d.error;
+        for (const CollectionDesc& desc : CollectionsOf(m.model, "s")) {
+            const hid::ReportDescriptor d = hid::ParseReportDescriptor(desc.reportDescriptor);
+            ASSERT_TRUE(d.ok) << m.name << " col " << desc.collection << ": " << d.error;
             ASSERT_EQ(d.collections.size(), 1u) << m.name;
             const hid::CollectionCaps& c = d.collections[0];
-            switch (RoleOf(m.model, spec)) {
+            switch (RoleOf(m.model, desc)) {
             case CollectionRole::Command:
                 EXPECT_EQ(c.of(ReportType::Input).byteLength, 64) << m.name;
                 EXPECT_EQ(c.of(ReportType::Output).byteLength, 64) << m.name;
