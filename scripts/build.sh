@@ -9,7 +9,6 @@ if [ "${1:-}" = "--sanitize" ]; then
   dir=$root/build-asan
   flags+=(-DKX_SANITIZE=ON -DKX_BUILD_BENCH=OFF)
 fi
-export CCACHE_DIR=${CCACHE_DIR:-$root/.cache/ccache}
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${flags[@]}" >/dev/null
 if [ $# -gt 0 ]; then
   cmake --build "$dir" --target "$@"

@@ -6,7 +6,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-30}
 bash "$root/scripts/setup-deps.sh"
 dir=$root/build-fuzz
-export CCACHE_DIR=${CCACHE_DIR:-$root/.cache/ccache}
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DKX_FUZZ=ON -DKX_BUILD_TESTS=OFF -DKX_BUILD_BENCH=OFF >/dev/null
