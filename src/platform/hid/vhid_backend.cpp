@@ -74,17 +74,21 @@ public:
     IoStatus Write(const uint8_t* report, size_t length, size_t& sent, int timeoutMs,
                    int abortFd) override {
         sent = 0;
-        switch (WaitFd(m_fd, POLLOUT, abortFd, timeoutMs)) {
-        case WaitResult::Ready:
-            break;
-        case WaitResult::Timeout:
-            return IoStatus::Timeout;
-        case WaitResult::Aborted:
-            return IoStatus::Aborted;
-        case WaitResult::Failed:
-            return IoStatus::Failed;
+        // The queue is nearly always free: try at once and wait only when it is full.
+        ssize_t n = send(m_fd, report, length, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            switch (WaitFd(m_fd, POLLOUT, abortFd, timeoutMs)) {
+            case WaitResult::Ready:
+                break;
+            case WaitResult::Timeout:
+                return IoStatus::Timeout;
+            case WaitResult::Aborted:
+                return IoStatus::Aborted;
+            case WaitResult::Failed:
+                return IoStatus::Failed;
+            }
+            n = send(m_fd, report, length, MSG_DONTWAIT | MSG_NOSIGNAL);
         }
-        const ssize_t n = send(m_fd, report, length, MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n < 0 || static_cast<size_t>(n) != length)
             return IoStatus::Failed;
         sent = length;
