@@ -202,6 +202,8 @@ void CControlUI::SetAttribute(const QString& name, const QString& value) {
         {"visible", [](CControlUI* c, const QString& v) { c->SetVisible(attr::ParseBool(v)); }},
         {"enabled", [](CControlUI* c, const QString& v) { c->SetEnabled(attr::ParseBool(v)); }},
         {"mouse", [](CControlUI* c, const QString& v) { c->SetMouseEnabled(attr::ParseBool(v)); }},
+        {"hovernotify",
+         [](CControlUI* c, const QString& v) { c->SetHoverNotify(attr::ParseBool(v)); }},
         {"float", [](CControlUI* c, const QString& v) { c->SetFloat(attr::ParseBool(v)); }},
         {"pos",
          [](CControlUI* c, const QString& v) {
@@ -316,6 +318,8 @@ void CControlUI::SetHot(bool hot) {
 
 void CControlUI::enterEvent(QEnterEvent* event) {
     SetHot(true);
+    if (m_hoverNotify && isEnabled())
+        SendNotify(notify::kMouseEnter);
     TEventUI e{UiEvent::MouseEnter, this, 0, 0,
                static_cast<quint64>(QDateTime::currentMSecsSinceEpoch())};
     DoEvent(e);
@@ -324,6 +328,8 @@ void CControlUI::enterEvent(QEnterEvent* event) {
 
 void CControlUI::leaveEvent(QEvent* event) {
     SetHot(false);
+    if (m_hoverNotify && isEnabled())
+        SendNotify(notify::kMouseLeave);
     TEventUI e{UiEvent::MouseLeave, this, 0, 0,
                static_cast<quint64>(QDateTime::currentMSecsSinceEpoch())};
     DoEvent(e);

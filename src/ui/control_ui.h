@@ -18,8 +18,9 @@ class CPaintManagerUI;
 class CContainerUI;
 
 class CControlUI : public QWidget {
-public:
-    explicit CControlUI(QWidget* parent = nullptr);
+    Q_OBJECT // lookups by type (findChild<CControlUI*>) must not match plain widgets
+
+        public : explicit CControlUI(QWidget* parent = nullptr);
     ~CControlUI() override;
 
     // Identity. GetClass names the class ("ButtonUI"); GetInterface answers
@@ -62,6 +63,9 @@ public:
     bool IsHot() const { return m_hot; }
     bool IsFocused() const { return hasFocus(); }
     void SetFocus() { setFocus(Qt::OtherFocusReason); }
+    // With hover notify on, an enabled control sends "msenter" and "msleave".
+    bool IsHoverNotify() const { return m_hoverNotify; }
+    void SetHoverNotify(bool on) { m_hoverNotify = on; }
     bool IsMouseEnabled() const { return !testAttribute(Qt::WA_TransparentForMouseEvents); }
     void SetMouseEnabled(bool enabled);
 
@@ -160,6 +164,7 @@ private:
     bool m_visible = true;
     bool m_enabled = true;
     bool m_hot = false;
+    bool m_hoverNotify = false;
     bool m_float = false;
     QSize m_fixed{0, 0};
     QSize m_min{0, 0};

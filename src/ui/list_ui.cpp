@@ -101,11 +101,9 @@ void CListUI::SetRowSelected(int index, bool selected) {
     }
 }
 
-bool CListUI::SelectItem(int index, bool takeFocus, bool sendNotify) {
+bool CListUI::SelectItem(int index, bool sendNotify) {
     if (index < -1 || index >= GetCount())
         return false;
-    if (takeFocus)
-        setFocus(Qt::OtherFocusReason);
     if (index == m_curSel && (!m_multiSelect || GetSelectedItems().size() <= 1))
         return true;
     for (int i = 0; i < GetCount(); ++i)
@@ -123,7 +121,7 @@ bool CListUI::SelectItem(int index, bool takeFocus, bool sendNotify) {
 
 bool CListUI::SelectMultiItem(int index, bool sendNotify) {
     if (!m_multiSelect)
-        return SelectItem(index, false, sendNotify);
+        return SelectItem(index, sendNotify);
     CListElementState* row = RowState(GetItemAt(index));
     if (!row)
         return false;
@@ -168,7 +166,8 @@ void CListElementState::RowPress(CControlUI* row, QMouseEvent* event) {
     if (m_owner->IsMultiSelect() && (event->modifiers() & Qt::ControlModifier))
         m_owner->SelectMultiItem(index);
     else
-        m_owner->SelectItem(index, true);
+        m_owner->SelectItem(index);
+    m_owner->setFocus(Qt::MouseFocusReason);
 }
 
 void CListElementState::RowRelease(CControlUI* row, QMouseEvent* event) {

@@ -45,8 +45,9 @@ public:
     bool Remove(CControlUI* control, bool doNotDestroy = false) override;
     void RemoveAll() override;
 
-    // -1 clears the selection. False for an index out of range.
-    bool SelectItem(int index, bool takeFocus = false, bool sendNotify = true);
+    // -1 clears the selection. False for an index out of range. The list
+    // scrolls to show the row.
+    bool SelectItem(int index, bool sendNotify = true);
     int GetCurSel() const { return m_curSel; }
     // With multiselect: toggles one row, keeping the others.
     bool SelectMultiItem(int index, bool sendNotify = true);

@@ -156,7 +156,7 @@ TEST(List, ScrollsToKeepTheSelectionInView) {
     ControlsWindow w(ctx.get());
     auto* list = w.Get<CListUI>("list");
     EXPECT_EQ(list->GetScrollRange(), 5 * 20 - 60);
-    ASSERT_TRUE(list->SelectItem(4, false, false));
+    ASSERT_TRUE(list->SelectItem(4, false));
     EXPECT_TRUE(w.recorder.log.empty());
     EXPECT_EQ(list->GetScrollPos(), 40);
     EXPECT_EQ(w.Get<CControlUI>("row_4")->geometry().bottom(), 59);
@@ -208,6 +208,29 @@ TEST(Button, ClickNeedsPressAndReleaseInsideAndEnabled) {
     button->SetEnabled(true);
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_EQ(w.recorder.Count(QStringLiteral("click"), QStringLiteral("minbtn")), 1);
+}
+
+TEST(Hover, EnabledControlsWithHoverNotifySendEnterAndLeave) {
+    auto ctx = FixtureContext();
+    ControlsWindow w(ctx.get());
+    auto* a = w.Get<COptionUI>("opt_a");
+    auto* b = w.Get<COptionUI>("opt_b");
+    a->SetAttribute(QStringLiteral("hovernotify"), QStringLiteral("true"));
+    auto hover = [](CControlUI* c) {
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QCoreApplication::sendEvent(c, &enter);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(c, &leave);
+    };
+    hover(a);
+    hover(b);
+    ASSERT_EQ(w.recorder.log.size(), 2u);
+    EXPECT_EQ(w.recorder.log[0].type, QStringLiteral("msenter"));
+    EXPECT_EQ(w.recorder.log[1].type, QStringLiteral("msleave"));
+    EXPECT_EQ(w.recorder.log[1].sender, QStringLiteral("opt_a"));
+    a->SetEnabled(false);
+    hover(a);
+    EXPECT_EQ(w.recorder.log.size(), 2u);
 }
 
 TEST(Option, CodeSelectionNotifiesOnlyWhenAsked) {
