@@ -1,0 +1,162 @@
+// CCorvantaKeyboardDevice: the RGB keyboard's page and connection. It ties the
+// key picture to the keyboard's own key order (position-to-slot and
+// position-to-LED maps), reads the keyboard when it connects, writes key
+// assignments, keeps the onboard profile record and the profile file in step,
+// and runs the preview thread and the event threads.
+#pragma once
+
+#include "device/model/corvanta_usb_device.h"
+#include "device/model/key_maps.h"
+#include "device/model/keyboard_record.h"
+#include "device/model/power_view.h"
+#include "device/model/worker_thread.h"
+#include "profile/default_light_names.h"
+#include "profile/keyboard_profile_data.h"
+#include "profile/light_config.h"
+
+#include <atomic>
+#include <optional>
+
+namespace kx::model {
+
+inline constexpr std::size_t kKeyTableBytes = 512;
+
+class CCorvantaKeyboardDevice : public CCorvantaUSBDevice {
+public:
+    CCorvantaKeyboardDevice();
+    ~CCorvantaKeyboardDevice() override;
+
+    QString GetClass() const override;
+    void* GetInterface(const QString& name) override;
+
+    // --- Base operations the keyboard overrides --------------------------------
+    void BuildPage() override;
+    int ApplyLightSettings() override;
+    void PushPreview() override;
+    void OnConnected() override;
+    void OnRefreshRequest() override;
+    void RefreshPowerStatus() override;
+    bool IsLinkUp() override;
+    int LoadProfile() override;
+    void RefreshPage() override;
+    void OnMacroListChanged() override;
+    void RestoreDefaults() override;
+    std::vector<int> GetUsedMacros() override;
+    int WriteKeyTable(int page, const std::vector<KeyListEntry>& keys) override;
+    int WriteKeyTableFromAssignments() override;
+    int WriteProfileRecord() override;
+    void LoadNameLists() override;
+    void SelectFunctionTab(int value) override;
+    void SetProfileFiles() override;
+    std::string GetProfileName() override;
+    void SaveProfile() override;
+    void SetDeviceKind(int kind) override;
+    void SetLightSetting(std::uint32_t w0, std::uint32_t w1, std::uint32_t w2,
+                         std::uint16_t w3) override;
+    void SetAudioLight(int a, int b, int c) override;
+    std::array<int, 3> GetAudioLight() override;
+
+    // --- Operations the keyboard adds (lighting adds its steps after these) ----
+    virtual void BuildKeyboardPage();
+    virtual LightSetting GetLightSetting() const { return GetLightSettingRecord(); }
+    virtual void ResetPreviewState();
+    virtual void OnKeyEvent(int slot, int phase);
+    virtual void StartKeyEffect(int position, int phase);
+    // One preview step of the current mode.
+    virtual void RunPreviewStep(std::uint8_t mode);
+    // The step of the reactive mode (7).
+    virtual void ReactiveStep();
+
+    // --- Connection --------------------------------------------------------------
+    // Opens the command transport on a command collection: link 1 wired, 2 the receiver.
+    bool OpenCommand(const std::string& path, int link);
+    void CloseCommand();
+    // Hands over an event interface of kind 1 (the keyboard) or 9 (its
+    // receiver): a handle of that kind is opened on it and its event thread
+    // started; handing a path again first stops the thread and closes the handle.
+    bool SetEventInterface(const std::string& path, int kind);
+    // The interface of that kind stops reading and its handle closes.
+    void CloseEventInterface(int kind);
+    // Stops the preview and event threads and waits for them.
+    void StopThreads();
+
+    // --- State for the page and for tests ------------------------------------------
+    const KeyMaps& Maps() const { return m_maps; }
+    int KeySlotCount() const { return m_info[proto::kInfoKeyCount]; }
+    const std::array<std::uint8_t, proto::kInfoSize>& DeviceInfo() const { return m_info; }
+    KeyboardRecord Record() const;
+    int ProfileIndex() const { return m_profileIndex.load(); }
+    const std::vector<KeyListEntry>& Assignments() const { return m_assignments; }
+    void SetAssignments(const std::vector<KeyListEntry>& keys) { m_assignments = keys; }
+    const KeyboardSystemSettings& SystemSettings() const { return m_system; }
+    const LightNameLists& LightNames() const { return m_lightNames; }
+    const std::vector<std::string>& MacroNameList() const { return m_macroNames; }
+    CKeyboardProfiledata& Profile() { return m_profile; }
+    std::uint8_t PreviewMode() const { return m_previewMode.load(); }
+    const std::uint8_t (&LastPowerStatus() const)[kPowerBlockSize] { return m_power; }
+    bool PreviewRunning() const { return m_previewThread.Running(); }
+    bool EventThreadRunning(int kind) const;
+
+    // A full reload is due after event 0x402 (process-wide, as the events of all
+    // keyboards share it).
+    static bool ReloadDue() { return s_reloadDue.load(); }
+
+protected:
+    // Reads the key tables and builds the maps; false when the device data was unusable.
+    bool ReadKeyTables();
+    void ReadProfileRecord();
+    void TakeOverLight(const LightSetting& light, bool fromDevice);
+    void HandleEvent(std::uint16_t code);
+    void PostToPage(std::function<void()> call);
+    void StartPreviewThread();
+    void PreviewLoop(std::stop_token stop, WorkerThread& self);
+    void ShowProfileIndex();
+
+private:
+    struct EventInterface {
+        CHidDevice* handle = nullptr;
+        WorkerThread thread;
+        std::atomic<bool> open{false};
+        std::vector<HidDataEntry> table; // a copy the thread unpacks into
+        hid::CollectionCaps caps;
+        std::uint16_t inputLength = 0;
+    };
+    EventInterface* InterfaceOf(int kind);
+    void EventLoop(EventInterface& ei, std::stop_token stop, WorkerThread& self);
+    static std::optional<std::uint16_t> EventCode(EventInterface& ei, const std::uint8_t* report,
+                                                  std::uint32_t length);
+
+    CKeyboardProfiledata m_profile;
+    KeyMaps m_maps;
+    std::array<std::uint8_t, kKeyTableBytes> m_deviceDefaults{};
+    std::array<std::uint8_t, kKeyTableBytes> m_deviceLeds{};
+    std::vector<KeyListEntry> m_assignments;
+    mutable std::mutex m_recordLock;
+    KeyboardRecord m_record{};
+    std::atomic<int> m_profileIndex{0};
+    KeyboardSystemSettings m_system;
+    AudioLightSetting m_audio;
+    LightNameLists m_lightNames;
+    std::vector<std::string> m_macroNames;
+    std::vector<CustomEffect> m_customEffects;
+    std::uint8_t m_power[kPowerBlockSize] = {};
+
+    // Preview: the mode and speed the steps run with (taken over on apply or
+    // from the device), the key-press state of the reactive mode.
+    WorkerThread m_previewThread;
+    std::atomic<std::uint8_t> m_previewMode{0};
+    std::atomic<std::uint8_t> m_previewSpeed{0};
+    std::array<bool, kReactivePositions> m_pressed{};
+    std::array<std::uint8_t, kReactivePositions> m_colorIndex{};
+
+    EventInterface m_events[2];
+
+    QPointer<ui::CControlUI> m_profileItem;
+    QPointer<ui::CControlUI> m_lightItem;
+    QPointer<ui::CControlUI> m_macroItem;
+    QPointer<ui::CControlUI> m_keySetItem;
+
+    static std::atomic<bool> s_reloadDue;
+};
+
+} // namespace kx::model

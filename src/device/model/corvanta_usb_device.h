@@ -1,0 +1,248 @@
+// CCorvantaUSBDevice: the base of every device class. One object is the
+// connection to one device (its command and notification transports), the
+// holder of its settings and the page that shows them: a horizontal layout
+// built from the device layout file and a notification pump for the controls
+// inside it.
+//
+// The base binds the page's key and light buttons, selects function tabs,
+// runs the preview effects every device shares, fades reactive key levels,
+// knows the profile locations and declares the operations the device classes
+// fill in, in this order.
+#pragma once
+
+#include "device/access/device_identity.h"
+#include "device/model/preview_effects.h"
+#include "device/model/reactive_fade.h"
+#include "device/protocol/protocol_defs.h"
+#include "device/protocol/report_transport.h"
+#include "profile/key_list_entry.h"
+#include "profile/light_setting.h"
+#include "ui/layouts.h"
+#include "ui/notify_pump.h"
+
+#include <QPointer>
+#include <array>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace kx::ui {
+class WindowImplBase;
+}
+
+namespace kx::model {
+
+class CDeviceKeyButtonUI;
+
+inline constexpr std::size_t kReactivePositions = 170;
+inline constexpr std::size_t kPerLightRecordSize = 14;
+inline constexpr std::string_view kLightConfigBaseName = "zenth_light";
+
+// Control timers of a device page's selector entry (they come back to the
+// entry, or to the page itself while it has no entry).
+namespace timer {
+inline constexpr int kLivePush = 1000;
+inline constexpr int kConnect = 1001;
+inline constexpr int kRefresh = 1002;
+inline constexpr int kSpare1 = 1003;
+inline constexpr int kSpare2 = 1004;
+inline constexpr int kPower = 1005;
+inline constexpr int kLinkWatch = 1007;
+} // namespace timer
+
+// Messages the device sends its main window.
+namespace devmsg {
+inline constexpr unsigned kLinkStateHint = 3330;
+} // namespace devmsg
+
+class CCorvantaUSBDevice : public ui::CHorizontalLayoutUI, public ui::CNotifyPump, public ui::INotifyUI {
+public:
+    CCorvantaUSBDevice();
+    ~CCorvantaUSBDevice() override;
+
+    QString GetClass() const override;
+    void* GetInterface(const QString& name) override;
+
+    // --- Operations the device classes fill in, in this order ---------------
+    virtual void BuildPage();
+    virtual int ApplyLightSettings();
+    virtual void PreviewBreathing();
+    virtual void PreviewBreathingPalette();
+    virtual void PreviewStatic();
+    virtual void PreviewSpectrum();
+    virtual void PreviewFlash();
+    virtual void PreviewFlashPalette();
+    virtual void PreviewOff();
+    virtual void PushPreview();
+    virtual void SetPreviewColor(int index, const PerKeyColor& color);
+    virtual PerKeyColor GetPreviewColor(int index) const;
+    virtual void OnConnected() {}
+    virtual void OnRefreshRequest() {}
+    virtual void SpareHook1() {}
+    virtual void SpareHook2() {}
+    virtual void RefreshPowerStatus() {}
+    virtual bool IsLinkUp() { return true; }
+    virtual int LoadProfile() { return 0; }
+    virtual int SpareQuery() { return 0; }
+    virtual void RefreshPage() {}
+    virtual void SpareHook3() {}
+    virtual void SpareHook4() {}
+    virtual void OnMacroListChanged() {}
+    virtual void RestoreDefaults() {}
+    virtual std::vector<int> GetUsedMacros() { return {}; }
+    virtual int WriteKeyTable(int page, const std::vector<KeyListEntry>& keys);
+    virtual int WriteKeyTableFromAssignments() { return 0; }
+    virtual int WriteSecondKeyTableFromAssignments() { return 0; }
+    virtual int WriteSecondKeyTable(int page, const std::vector<KeyListEntry>& keys);
+    virtual int DownloadMacros(const std::vector<int>& macros);
+    virtual int WriteProfileRecord() { return 0; }
+    virtual void LoadNameLists() {}
+    virtual void SetKeyNameMap(const std::map<int, QString>& names);
+    virtual void FadeKey(int position, int mode);
+    virtual void LightPatternKeys();
+    virtual void RotatePattern(std::uint8_t direction);
+    virtual void ClearReactiveState();
+    virtual void SelectFunctionTab(int value);
+    virtual int GetFunctionTab() const { return m_functionTab; }
+    virtual void SetProfileFiles() {}
+    virtual std::string GetProfileName() { return {}; }
+    virtual void SaveProfile() {}
+    virtual void SetDeviceKind(int kind) { m_deviceKind = kind; }
+    virtual int GetDeviceKind() const { return m_deviceKind; }
+    // The 14-byte light setting as three 32-bit words and one 16-bit word, low byte first.
+    virtual void SetLightSetting(std::uint32_t w0, std::uint32_t w1, std::uint32_t w2,
+                                 std::uint16_t w3);
+    virtual void SetAudioLight(int a, int b, int c);
+    virtual std::array<int, 3> GetAudioLight();
+    virtual void SelectKeyForAssignment(int position) { m_selection[0] = position; }
+    virtual void SetLightPanelSecondValue(int value) { m_selection[1] = value; }
+    virtual void MusicHookA(const int* values, int count) { (void)values, (void)count; }
+    virtual void MusicHookB(const int* values, int count) { (void)values, (void)count; }
+
+    // --- Plain accessors ------------------------------------------------------
+    // Replaces both transports with ones on `system` (before any is opened).
+    void SetHidSystem(const hid::HidSystem& system);
+    CReportTransport& CommandTransport() { return *m_command; }
+    CReportTransport& NotificationTransport() { return *m_notification; }
+
+    ui::CControlUI* GetDeviceOption() const { return m_deviceOption; }
+    void SetDeviceOption(ui::CControlUI* option) { m_deviceOption = option; }
+    ui::CControlUI* GetPowerView() const { return m_powerView; }
+    void SetPowerView(ui::CControlUI* view);
+    bool HasPowerView() const { return m_hasPowerView; }
+    void SetHasPowerView(bool has);
+    bool IsWindowHidden() const { return m_windowHidden; }
+    void SetWindowHidden(bool hidden);
+    const DeviceIdentity& GetIdentity() const { return m_identity; }
+    void SetIdentity(const DeviceIdentity& identity);
+    std::uint32_t GetDeviceType() const { return m_deviceType; }
+    void SetDeviceType(std::uint32_t type) { m_deviceType = type; }
+    std::uint32_t GetLinkRole() const { return m_linkRole; }
+    int GetPageIndex() const { return m_pageIndex; }
+    void SetPageIndex(int index) { m_pageIndex = index; }
+    const QString& GetLayoutPath() const { return m_layoutPath; }
+    void SetLayoutPath(const QString& path) { m_layoutPath = path; }
+    const std::string& ProfileName() const { return m_profileName; }
+    void SetProfileName(const std::string& name) { m_profileName = name; }
+    const std::string& LightConfigName() const { return m_lightConfigName; }
+    void SetLightConfigName(const std::string& name) { m_lightConfigName = name; }
+    const std::string& FamilyName() const { return m_familyName; }
+    void SetFamilyName(const std::string& name) { m_familyName = name; }
+    ui::WindowImplBase* GetMainWindow() const { return m_mainWindow; }
+    void SetMainWindow(ui::WindowImplBase* window) { m_mainWindow = window; }
+    int GetKeyCount() const { return static_cast<int>(m_keyButtons.size()); }
+    void SetKeyCount(int count);
+    int GetLightCount() const { return static_cast<int>(m_lightButtons.size()); }
+    void SetLightCount(int count);
+    ui::CControlUI* GetSelectPanel() const { return m_selectPanel; }
+    void SetSelectPanel(ui::CControlUI* panel) { m_selectPanel = panel; }
+    bool GetSoftwareLightControl() const { return m_softwareLight; }
+    void SetSoftwareLightControl(bool on);
+    bool IsWindowActive() const { return m_windowActive; }
+    void SetWindowActive(bool active) { m_windowActive = active; }
+    LightSetting GetLightSettingRecord() const;
+    int GetSelectionValue(int which) const { return m_selection[which & 1]; }
+    const std::map<int, QString>& KeyNameMap() const { return m_keyNames; }
+
+    CDeviceKeyButtonUI* KeyButton(int position) const;
+    CDeviceKeyButtonUI* LightButton(int index) const;
+    std::uint8_t ReactiveLevel(int position) const;
+    void SetReactiveLevel(int position, std::uint8_t level);
+    const PatternRing& GetPatternRing() const { return m_ring; }
+    void SetPatternRing(const PatternRing& ring) { m_ring = ring; }
+    PreviewCounters GetPreviewCounters() const;
+    std::vector<PerKeyColor> PreviewColors() const;
+
+    // Profile locations: the family's default template beside the program, and
+    // the family's folder of the user's data (created when missing; empty when
+    // it cannot be).
+    std::filesystem::path DefaultTemplatePath() const;
+    std::filesystem::path DataFolder() const;
+
+    // Only notifications from controls of this page reach its handlers.
+    void Notify(ui::TNotifyUI& msg) override;
+    void DoEvent(ui::TEventUI& event) override;
+    // The control whose timers drive this device: its selector entry, else the page.
+    ui::CControlUI* TimerHost();
+
+    // Milliseconds of a steady clock, the preview effects' time base.
+    static std::uint64_t TickMs();
+
+protected:
+    // Runs one timer of the selector entry's set while the page has no entry.
+    virtual bool RunEntryTimer(int id);
+    bool OwnsControl(const ui::CControlUI* control) const;
+    // Base binding of the page's key and light buttons (also used by device classes).
+    void BindButtons(ui::CControlUI* panel);
+    void ClearTables();
+    void PaintLightButton(int index, std::uint32_t colorWord, int alpha);
+    int LiveFrameLength() const;
+
+    std::unique_ptr<CReportTransport> m_command;
+    std::unique_ptr<CReportTransport> m_notification;
+    const hid::HidSystem* m_system = nullptr;
+
+    QString m_layoutPath;
+    std::string m_profileName;
+    std::string m_lightConfigName{kLightConfigBaseName};
+    std::string m_familyName;
+    DeviceIdentity m_identity;
+    std::uint32_t m_deviceType = 0;
+    std::uint32_t m_linkRole = 0;
+    int m_pageIndex = -1;
+    int m_deviceKind = 0;
+    bool m_hasPowerView = false;
+    bool m_windowHidden = false;
+
+    std::vector<CDeviceKeyButtonUI*> m_keyButtons;
+    std::vector<CDeviceKeyButtonUI*> m_lightButtons;
+    // Guards the preview colours, counters and reactive state: the preview
+    // thread, the event threads and the UI thread all reach them.
+    mutable std::recursive_mutex m_previewLock;
+    std::vector<PerKeyColor> m_previewColors;
+    std::vector<std::array<std::uint8_t, kPerLightRecordSize>> m_perLight;
+    std::map<int, QString> m_keyNames;
+    LightSetting m_light;
+    std::array<int, 3> m_audioLight{0, 0, 0};
+    PreviewCounters m_counters;
+    std::array<std::uint8_t, kReactivePositions> m_reactive{};
+    PatternRing m_ring{};
+    bool m_softwareLight = true;
+    bool m_windowActive = true;
+    int m_functionTab = 1;
+    std::array<int, 2> m_selection{-1, -1};
+    // The device information block as last read; N is its byte 5.
+    std::array<std::uint8_t, proto::kInfoSize> m_info{};
+
+    ui::WindowImplBase* m_mainWindow = nullptr;
+    QPointer<ui::CControlUI> m_deviceOption;
+    QPointer<ui::CControlUI> m_powerView;
+    QPointer<ui::CControlUI> m_selectPanel;
+    QPointer<ui::CControlUI> m_functionSwitch;
+    QPointer<ui::CControlUI> m_keyFunctionSwitch;
+};
+
+} // namespace kx::model

@@ -1,0 +1,259 @@
+// The keyboard and its device: opening the command collection, reading the
+// keyboard after it connects, the onboard profile record, the profile files,
+// the key table and the power status.
+#include "device/model/corvanta_keyboard_device.h"
+
+#include "device/model/key_table.h"
+#include "device/model/macro_list.h"
+#include "device/model/preview_schedule.h"
+#include "platform/app_paths.h"
+#include "platform/debug_out.h"
+#include "profile/text_utils.h"
+#include "ui/window_impl_base.h"
+
+namespace kx::model {
+
+bool CCorvantaKeyboardDevice::OpenCommand(const std::string& path, int link) {
+    CHidDevice& handle = link == proto::kLinkWireless ? m_command->WirelessDevice()
+                                                       : m_command->WiredDevice();
+    if (!handle.Open(path, true, true, true, false))
+        return false;
+    m_command->SetLinkType(link);
+    m_command->SetOpen(true);
+    return true;
+}
+
+void CCorvantaKeyboardDevice::CloseCommand() {
+    m_command->SetOpen(false);
+    m_command->WiredDevice().Close();
+    m_command->WirelessDevice().Close();
+}
+
+// --- Connecting -------------------------------------------------------------------
+
+bool CCorvantaKeyboardDevice::ReadKeyTables() {
+    if (!m_command->IsOpen())
+        return false;
+    CReportTransport& t = *m_command;
+    t.StartConfig();
+    t.ReadDeviceInfo(m_info.data());
+    const int slotCount = KeySlotCount();
+    // A key count whose table would not fit one block is not believed.
+    const bool usable = slotCount <= kMaxKeySlots && t.SetBlockSize(slotCount * 3) == proto::kResultOk;
+    if (usable) {
+        t.ReadKeyDefaults(m_deviceDefaults.data());
+        t.ReadLedIndexes(m_deviceLeds.data());
+    }
+    t.EndConfig(1);
+    if (!usable) {
+        DebugOut::Line("keyboard reports " + std::to_string(slotCount) + " key slotCount: tables not read");
+        return false;
+    }
+    m_maps = BuildKeyMaps(m_deviceDefaults, m_deviceLeds, slotCount);
+    return true;
+}
+
+void CCorvantaKeyboardDevice::OnConnected() {
+    ReadKeyTables();
+    LoadProfile();
+    ReadProfileRecord();
+    RefreshPage();
+    StartPreviewThread();
+    if (m_command->IsOpen() && m_info[proto::kInfoLinkState] == 0) {
+        m_info[proto::kInfoLinkState] = 1;
+        m_command->WriteDeviceInfo(m_info.data());
+    }
+    if (m_mainWindow)
+        m_mainWindow->SendMessage(devmsg::kLinkStateHint, m_info[proto::kInfoLinkState]);
+}
+
+void CCorvantaKeyboardDevice::OnRefreshRequest() {
+    if (s_reloadDue.exchange(false))
+        LoadProfile(); // the profile panel reloads its list here once it exists
+    ReadProfileRecord();
+    RefreshPage();
+}
+
+// --- The onboard profile record ------------------------------------------------------
+
+KeyboardRecord CCorvantaKeyboardDevice::Record() const {
+    std::lock_guard lock(m_recordLock);
+    return m_record;
+}
+
+void CCorvantaKeyboardDevice::ReadProfileRecord() {
+    m_command->SetSynchronised(false);
+    KeyboardRecord rec = Record();
+    if (m_command->IsOpen()) {
+        std::uint8_t index = 0;
+        m_command->ReadProfileData(&index, 1, proto::kProfileCurrentIndex);
+        m_command->ReadProfileData(rec.data(), static_cast<int>(rec.size()),
+                                   index * static_cast<int>(proto::kKeyboardProfileStride));
+    }
+    rec[record::kAlwaysZero] = 0;
+    const RecordReading reading =
+        ReadRecord(rec, m_lightNames.modes, GetLightSettingRecord(), m_system);
+    {
+        std::lock_guard lock(m_recordLock);
+        m_record = rec;
+    }
+    m_profileIndex = reading.profileIndex;
+    TakeOverLight(reading.light, true);
+    m_system = reading.system;
+    m_profile.WriteSystemSettings(m_system);
+    m_profile.WriteLightInfo(reading.light);
+    m_profile.SaveDevice();
+}
+
+int CCorvantaKeyboardDevice::WriteProfileRecord() {
+    KeyboardRecord rec = Record();
+    WriteRecord(rec, 0, GetLightSettingRecord(), m_lightNames.modes, m_system);
+    {
+        std::lock_guard lock(m_recordLock);
+        m_record = rec;
+    }
+    if (!m_command->IsOpen())
+        return proto::kResultNoReply;
+    m_command->StartConfig();
+    const int result = m_command->WriteProfileData(rec.data(), static_cast<int>(rec.size()), 0);
+    m_command->EndConfig(1);
+    return result;
+}
+
+// --- Light state ----------------------------------------------------------------------
+
+void CCorvantaKeyboardDevice::TakeOverLight(const LightSetting& light, bool) {
+    std::lock_guard lock(m_previewLock);
+    const std::uint8_t previous = m_previewMode.load();
+    m_light = light;
+    m_previewMode = light.mode;
+    m_previewSpeed = light.speed;
+    if (light.mode != previous || light.mode == lightmode::kCustomColors)
+        ResetPreviewState();
+}
+
+int CCorvantaKeyboardDevice::ApplyLightSettings() {
+    m_audio = m_profile.ReadAudioLightInfo();
+    TakeOverLight(m_profile.ReadLightInfo(), false);
+    return 1;
+}
+
+void CCorvantaKeyboardDevice::SetLightSetting(std::uint32_t w0, std::uint32_t w1,
+                                              std::uint32_t w2, std::uint16_t w3) {
+    CCorvantaUSBDevice::SetLightSetting(w0, w1, w2, w3);
+    m_profile.WriteLightInfo(GetLightSettingRecord());
+}
+
+void CCorvantaKeyboardDevice::SetAudioLight(int a, int b, int c) {
+    CCorvantaUSBDevice::SetAudioLight(a, b, c);
+    m_audio.audioMode = static_cast<std::uint8_t>(a);
+    m_profile.WriteAudioLightInfo(m_audio);
+}
+
+std::array<int, 3> CCorvantaKeyboardDevice::GetAudioLight() {
+    const std::array<int, 3> values = CCorvantaUSBDevice::GetAudioLight();
+    m_profile.WriteAudioLightInfo(m_audio);
+    return values;
+}
+
+void CCorvantaKeyboardDevice::SetDeviceKind(int kind) {
+    CCorvantaUSBDevice::SetDeviceKind(kind);
+    m_profile.SetDeviceSlot(0);
+}
+
+// --- Profile files ---------------------------------------------------------------------
+
+void CCorvantaKeyboardDevice::SetProfileFiles() {
+    const std::filesystem::path folder = DataFolder();
+    m_profile.SetDefaultPath(DefaultTemplatePath());
+    if (folder.empty())
+        return;
+    if (paths::IsPlainName(m_profileName + ".Json"))
+        m_profile.SetProfilePath(folder / (m_profileName + ".Json"));
+    m_profile.SetLightConfigPath(folder / (m_lightConfigName + ".config"));
+}
+
+std::string CCorvantaKeyboardDevice::GetProfileName() {
+    return FileBaseName(m_profile.GetProfilePath());
+}
+
+void CCorvantaKeyboardDevice::SaveProfile() {
+    m_profile.SaveDevice();
+}
+
+int CCorvantaKeyboardDevice::LoadProfile() {
+    SetProfileFiles();
+    // Until the profile list names a profile, the factory template stands in
+    // (read only: nothing is saved without a profile file).
+    const bool named = !m_profileName.empty() && !m_profile.GetProfilePath().empty();
+    m_profile.LoadDevice(named ? m_profile.GetProfilePath() : DefaultTemplatePath());
+    m_assignments = m_profile.ReadKeyList();
+    ApplyLightSettings();
+    m_system = m_profile.ReadSystemSettings();
+    return 1;
+}
+
+void CCorvantaKeyboardDevice::RestoreDefaults() {
+    SetProfileFiles();
+    m_profile.LoadDevice(DefaultTemplatePath());
+    m_assignments = m_profile.ReadKeyList();
+    ApplyLightSettings();
+    m_system = m_profile.ReadSystemSettings();
+    SaveProfile();
+    RefreshPage();
+}
+
+// --- Key table and macros --------------------------------------------------------------
+
+int CCorvantaKeyboardDevice::WriteKeyTable(int page, const std::vector<KeyListEntry>& keys) {
+    if (!m_command->IsOpen())
+        return proto::kResultNoReply;
+    CReportTransport& t = *m_command;
+    t.ReadDeviceInfo(m_info.data());
+    const int slotCount = KeySlotCount();
+    if (slotCount > kMaxKeySlots || t.SetBlockSize(slotCount * 3) != proto::kResultOk)
+        return proto::kResultNoReply;
+    const std::vector<std::uint8_t> table = AssembleKeyTable(
+        std::span(m_deviceDefaults).first(std::size_t(slotCount) * 3), m_maps.slotOf, slotCount, keys,
+        MacroCount(DataFolder()));
+    t.StartConfig();
+    const int result = t.WriteKeyMap(table.data(), page);
+    t.EndConfig(1);
+    return result;
+}
+
+int CCorvantaKeyboardDevice::WriteKeyTableFromAssignments() {
+    return WriteKeyTable(0, m_assignments);
+}
+
+std::vector<int> CCorvantaKeyboardDevice::GetUsedMacros() {
+    return UsedMacros(m_assignments, m_maps.slotOf, KeySlotCount(), MacroCount(DataFolder()));
+}
+
+void CCorvantaKeyboardDevice::OnMacroListChanged() {
+    LoadNameLists();
+    if (!ResetMissingMacros(m_assignments, static_cast<int>(m_macroNames.size())))
+        return;
+    m_profile.WriteKeyList(m_assignments);
+    m_profile.SaveDevice(); // the key set view is rebuilt from here once it exists
+}
+
+// --- Link and power ----------------------------------------------------------------------
+
+bool CCorvantaKeyboardDevice::IsLinkUp() {
+    return m_command->IsOpen() && m_command->IsWireless() && m_command->QueryWirelessLink();
+}
+
+void CCorvantaKeyboardDevice::RefreshPowerStatus() {
+    if (!m_command->IsOpen() || m_windowHidden || !m_command->QueryWirelessLink())
+        return;
+    std::uint8_t block[kPowerBlockSize] = {};
+    if (m_command->ReadPowerStatus(block, kPowerBlockSize, 0) != proto::kResultOk)
+        return;
+    block[proto::kPowerOnWireless] = m_command->IsWireless() ? 1 : 0;
+    std::copy(std::begin(block), std::end(block), m_power);
+    if (auto* view = dynamic_cast<IPowerView*>(m_powerView.data()))
+        view->ShowPowerStatus(block);
+}
+
+} // namespace kx::model

@@ -1,0 +1,169 @@
+// The keyboard page: binding the key picture, the name lists, the page
+// refresh and the push of the preview colours to the key picture and device.
+#include "device/model/corvanta_keyboard_device.h"
+
+#include "device/model/device_key_button.h"
+#include "device/model/macro_list.h"
+#include "device/model/preview_schedule.h"
+#include "platform/app_paths.h"
+#include "profile/json_helpers.h"
+#include "profile/text_utils.h"
+#include "ui/paint_manager.h"
+
+#include <thread>
+
+namespace kx::model {
+namespace {
+
+constexpr int kLightingTab = 1;
+constexpr int kKeyAssignmentTab = 2;
+constexpr int kFnPosition = 110;
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr int kFullAlpha = 255;
+constexpr auto kFailedFramePause = std::chrono::milliseconds(200);
+const QString kKeyPanel = QStringLiteral("keyboard_device_key_light");
+const QString kProfileLabel = QStringLiteral("keyboard_onboard_profile");
+
+bool HasPrefix(const std::optional<IndexedName>& name, const char* prefix) {
+    return name && QString::fromStdString(name->prefix).compare(prefix, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+std::atomic<bool> CCorvantaKeyboardDevice::s_reloadDue{false};
+
+CCorvantaKeyboardDevice::CCorvantaKeyboardDevice() {
+    m_deviceType = kTypeKeyboard;
+    m_familyName = "keyboard";
+    m_profile.SetDeviceSlot(0);
+}
+
+CCorvantaKeyboardDevice::~CCorvantaKeyboardDevice() {
+    StopThreads();
+    if (ui::CPaintManagerUI* pm = GetManager())
+        pm->RemoveNotifier(this);
+}
+
+QString CCorvantaKeyboardDevice::GetClass() const {
+    return QStringLiteral("CorvantaKeyboardDevice");
+}
+
+void* CCorvantaKeyboardDevice::GetInterface(const QString& name) {
+    if (name == QLatin1String("CorvantaKeyboardDevice"))
+        return this;
+    return CCorvantaUSBDevice::GetInterface(name);
+}
+
+void CCorvantaKeyboardDevice::BuildPage() {
+    if (ui::CPaintManagerUI* pm = GetManager())
+        pm->AddNotifier(this); // refused when already there
+    BuildKeyboardPage();
+}
+
+void CCorvantaKeyboardDevice::BuildKeyboardPage() {
+    if (m_layoutPath.isEmpty()) {
+        SetKeyCount(0);
+        SetLightCount(0);
+        return ClearTables();
+    }
+    ui::CPaintManagerUI* pm = GetManager();
+    auto* panel =
+        dynamic_cast<ui::CContainerUI*>(pm ? pm->FindSubControlByName(this, kKeyPanel) : nullptr);
+    m_selectPanel = panel;
+    for (int i = 0; panel && i < panel->GetCount(); ++i) {
+        auto* button = dynamic_cast<CDeviceKeyButtonUI*>(panel->GetItemAt(i));
+        if (!button)
+            continue;
+        for (const QString& label : {button->GetName(), button->GetUserData()}) {
+            const auto split = kx::SplitIndexedName(label.toStdString());
+            if (!split || split->number < 0)
+                continue;
+            if (label == button->GetName() && HasPrefix(split, "key_") &&
+                split->number < GetKeyCount())
+                m_keyButtons[static_cast<std::size_t>(split->number)] = button;
+            if (HasPrefix(split, "light_") && split->number < GetLightCount()) {
+                m_lightButtons[static_cast<std::size_t>(split->number)] = button;
+                button->SetLight(kWhite, kFullAlpha, true);
+            }
+        }
+    }
+    // The panels of the profile list, lighting, macros and key assignment take
+    // their data here once they exist on the page.
+    m_profileItem = pm ? pm->FindSubControlByName(this, "DeviceProfileItem") : nullptr;
+    m_lightItem = pm ? pm->FindSubControlByName(this, "LightControlItem") : nullptr;
+    LoadNameLists();
+    m_macroItem = pm ? pm->FindSubControlByName(this, "MacroControlItem") : nullptr;
+    m_keySetItem = pm ? pm->FindSubControlByName(this, "KeySetControlItem") : nullptr;
+}
+
+void CCorvantaKeyboardDevice::LoadNameLists() {
+    const std::filesystem::path folder = DataFolder();
+    m_macroNames = folder.empty() ? std::vector<std::string>() : MacroNames(folder);
+    LoadLightNames(paths::DefaultDataFolder() / kDefaultLightFileName, m_deviceKind, m_lightNames);
+    const Json::Value config =
+        folder.empty() ? Json::Value() : json::ParseJsonFile(folder / kLightConfigName);
+    m_customEffects = CustomEffectsOf(config, m_deviceKind);
+}
+
+void CCorvantaKeyboardDevice::RefreshPage() {
+    LoadNameLists();
+    ShowProfileIndex();
+}
+
+void CCorvantaKeyboardDevice::ShowProfileIndex() {
+    ui::CPaintManagerUI* pm = GetManager();
+    if (ui::CControlUI* label = pm ? pm->FindSubControlByName(this, kProfileLabel) : nullptr)
+        label->SetText(QString::number(ProfileIndex() + 1));
+}
+
+void CCorvantaKeyboardDevice::SelectFunctionTab(int value) {
+    CCorvantaUSBDevice::SelectFunctionTab(value);
+    CDeviceKeyButtonUI* fn = KeyButton(kFnPosition);
+    if (value == kLightingTab) {
+        if (fn)
+            fn->SetEnabled(true);
+        for (std::size_t p = 0; p < m_keyButtons.size() && p < m_assignments.size(); ++p) {
+            if (CDeviceKeyButtonUI* key = m_keyButtons[p]) {
+                key->SetKeySetHidden(!m_assignments[p].IsChanged());
+                key->SetKeyUnsetHidden(true);
+                key->SetBeingEdited(false);
+            }
+        }
+    } else if (value == kKeyAssignmentTab && fn) {
+        fn->SetEnabled(false); // the Fn key cannot be reassigned
+    }
+}
+
+void CCorvantaKeyboardDevice::PushPreview() {
+    if (!m_softwareLight)
+        return;
+    const std::vector<PerKeyColor> colors = PreviewColors();
+    const bool lighting = m_functionTab == kLightingTab;
+    for (std::size_t p = 0; p < colors.size(); ++p) {
+        CDeviceKeyButtonUI* button = LightButton(static_cast<int>(p));
+        if (!button)
+            continue;
+        if (lighting && button->IsVisible())
+            button->SetLight(ButtonColorWord(colors[p]), colors[p].alpha, true);
+        else
+            button->SetLight(0, 0, true);
+    }
+    const int slotCount = KeySlotCount();
+    std::array<std::uint8_t, kKeyTableBytes> frame{};
+    for (std::size_t p = 0; p < colors.size() && p < kKeyboardPositionCount; ++p) {
+        const std::uint8_t led = m_maps.ledOf[p];
+        if (led == kNoLed || led >= slotCount || 3u * led + 2 >= frame.size())
+            continue;
+        frame[3u * led] = Scaled(colors[p].red, colors[p].alpha);
+        frame[3u * led + 1] = Scaled(colors[p].green, colors[p].alpha);
+        frame[3u * led + 2] = Scaled(colors[p].blue, colors[p].alpha);
+    }
+    const std::uint8_t mode = GetLightSettingRecord().mode;
+    if (mode != lightmode::kMusicRhythm && mode != lightmode::kMusicColor)
+        return;
+    const int length = std::min<int>(slotCount * 3, static_cast<int>(frame.size()));
+    if (m_command->StreamLiveColors(frame.data(), length) != proto::kResultOk)
+        std::this_thread::sleep_for(kFailedFramePause);
+}
+
+} // namespace kx::model

@@ -1,0 +1,252 @@
+// The keyboard's worker threads: the light preview and one event reader per
+// event interface. Neither touches a control: painting happens in the push on
+// the UI thread, and events hand their page work to the UI thread.
+#include "device/model/corvanta_keyboard_device.h"
+
+#include "device/model/device_events.h"
+#include "device/model/preview_schedule.h"
+#include "platform/debug_out.h"
+#include "ui/paint_manager.h"
+#include "ui/ui_thread.h"
+
+#include <random>
+
+namespace kx::model {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kKindKeyboard = 1;
+constexpr int kKindReceiver = 9;
+constexpr int kRefreshDelayMs = 50;
+constexpr std::uint8_t kPressPhase = 1;
+constexpr std::uint8_t kReleasePhase = 2;
+constexpr std::uint8_t kFullLevel = 255;
+constexpr std::uint8_t kHeldRise = 15;
+constexpr std::uint8_t kReleasedFall = 5;
+constexpr std::size_t kMinEventReport = 64;
+
+std::uint8_t RandomHue() {
+    thread_local std::mt19937 engine{std::random_device{}()};
+    return static_cast<std::uint8_t>(std::uniform_int_distribution<int>(0, kHueSteps - 1)(engine));
+}
+
+} // namespace
+
+// --- Preview -------------------------------------------------------------------------
+
+void CCorvantaKeyboardDevice::ResetPreviewState() {
+    std::lock_guard lock(m_previewLock);
+    m_counters = {};
+    ClearReactiveState();
+    m_pressed.fill(false);
+    m_colorIndex.fill(0);
+}
+
+void CCorvantaKeyboardDevice::StartPreviewThread() {
+    m_previewThread.Start([this](std::stop_token stop, WorkerThread& self) { PreviewLoop(stop, self); });
+}
+
+void CCorvantaKeyboardDevice::PreviewLoop(std::stop_token stop, WorkerThread& self) {
+    int counter = 0;
+    std::uint64_t lastTick = TickMs();
+    while (self.Wait(stop, 1ms)) {
+        if (!m_command->IsOpen()) {
+            self.Wait(stop, 100ms);
+            continue;
+        }
+        if (m_command->IsSynchronised())
+            continue; // the light synchronisation drives the preview then
+        const std::uint64_t now = TickMs();
+        if (now - lastTick > 1) {
+            ++counter;
+            lastTick = now;
+        }
+        const std::uint8_t mode = m_previewMode.load();
+        if (counter >= StepThreshold(mode, m_previewSpeed.load())) {
+            RunPreviewStep(mode);
+            counter = 0;
+        }
+    }
+    DebugOut::Line("KB灯光线程设定退出");
+}
+
+void CCorvantaKeyboardDevice::RunPreviewStep(std::uint8_t mode) {
+    using Step = void (CCorvantaKeyboardDevice::*)();
+    struct ModeStep {
+        std::uint8_t mode;
+        Step step;
+    };
+    // The effects the base provides; the keyboard's own animations join this table.
+    static constexpr ModeStep kSteps[] = {
+        {2, &CCorvantaKeyboardDevice::PreviewSpectrum},
+        {3, &CCorvantaKeyboardDevice::PreviewBreathing},
+        {18, &CCorvantaKeyboardDevice::PreviewStatic},
+        {20, &CCorvantaKeyboardDevice::PreviewOff},
+        {23, &CCorvantaKeyboardDevice::PreviewFlash},
+        {26, &CCorvantaKeyboardDevice::PreviewBreathingPalette},
+        {27, &CCorvantaKeyboardDevice::PreviewFlashPalette},
+    };
+    if (mode == lightmode::kReactive)
+        return ReactiveStep();
+    for (const ModeStep& s : kSteps)
+        if (s.mode == mode)
+            return (this->*s.step)();
+}
+
+// Reactive mode: a pressed key brightens towards full, a released one fades.
+void CCorvantaKeyboardDevice::ReactiveStep() {
+    std::lock_guard lock(m_previewLock);
+    const std::uint8_t alpha = BrightnessAlpha(m_light.brightness);
+    const std::size_t count = std::min(m_previewColors.size(), kReactivePositions);
+    for (std::size_t p = 0; p < count; ++p) {
+        std::uint8_t& level = m_reactive[p];
+        if (m_pressed[p])
+            level = static_cast<std::uint8_t>(std::min<int>(kFullLevel, level + kHeldRise));
+        else
+            level = level > kReleasedFall ? static_cast<std::uint8_t>(level - kReleasedFall) : 0;
+        const Rgb c = WheelColor(m_colorIndex[p]);
+        m_previewColors[p] = {c.red, c.green, c.blue, static_cast<std::uint8_t>(alpha * level / 256)};
+    }
+}
+
+void CCorvantaKeyboardDevice::StartKeyEffect(int position, int phase) {
+    if (position < 0 || position >= static_cast<int>(kReactivePositions))
+        return;
+    std::lock_guard lock(m_previewLock);
+    if (m_previewMode.load() != lightmode::kReactive)
+        return;
+    const auto p = static_cast<std::size_t>(position);
+    if (phase == kPressPhase) {
+        m_reactive[p] = kFullLevel;
+        m_colorIndex[p] = RandomHue();
+        m_pressed[p] = true;
+    } else if (phase == kReleasePhase) {
+        m_pressed[p] = false;
+    }
+}
+
+void CCorvantaKeyboardDevice::OnKeyEvent(int slot, int phase) {
+    if (slot < 0 || slot >= kNoSlot)
+        return; // 255 marks positions the keyboard lacks
+    for (std::size_t p = 0; p < kKeyboardPositionCount; ++p) {
+        if (m_maps.slotOf[p] == slot)
+            return StartKeyEffect(static_cast<int>(p), phase);
+    }
+}
+
+// --- Events ------------------------------------------------------------------------------
+
+void CCorvantaKeyboardDevice::PostToPage(std::function<void()> call) {
+    ui::PostToUiThread(this, std::move(call));
+}
+
+void CCorvantaKeyboardDevice::HandleEvent(std::uint16_t code) {
+    const DeviceEvent e = DecodeKeyboardEvent(code);
+    switch (e.kind) {
+    case EventKind::Reload:
+        s_reloadDue = true;
+        [[fallthrough]];
+    case EventKind::Refresh:
+        PostToPage([this] {
+            if (ui::CPaintManagerUI* pm = GetManager())
+                pm->SetTimer(TimerHost(), timer::kRefresh, kRefreshDelayMs);
+            else
+                OnRefreshRequest();
+        });
+        break;
+    case EventKind::KeyPress:
+    case EventKind::KeyRelease:
+        OnKeyEvent(e.slot, e.kind == EventKind::KeyPress ? kPressPhase : kReleasePhase);
+        break;
+    case EventKind::ProfileSwitch:
+        if (!m_command->IsOpen())
+            break;
+        m_profileIndex = e.profile;
+        if (e.marked) {
+            std::lock_guard lock(m_recordLock);
+            m_record[record::kProfileEventByte] = e.mark;
+        }
+        PostToPage([this] { RefreshPage(); });
+        break;
+    case EventKind::Ignored:
+        break;
+    }
+}
+
+CCorvantaKeyboardDevice::EventInterface* CCorvantaKeyboardDevice::InterfaceOf(int kind) {
+    if (kind == kKindKeyboard)
+        return &m_events[0];
+    if (kind == kKindReceiver)
+        return &m_events[1];
+    return nullptr;
+}
+
+bool CCorvantaKeyboardDevice::EventThreadRunning(int kind) const {
+    return const_cast<CCorvantaKeyboardDevice*>(this)->InterfaceOf(kind) &&
+           const_cast<CCorvantaKeyboardDevice*>(this)->InterfaceOf(kind)->thread.Running();
+}
+
+void CCorvantaKeyboardDevice::CloseEventInterface(int kind) {
+    EventInterface* ei = InterfaceOf(kind);
+    if (!ei || !ei->handle)
+        return;
+    ei->open = false;
+    ei->handle->Close(); // releases a read that waits for ever
+    ei->thread.Stop();
+}
+
+bool CCorvantaKeyboardDevice::SetEventInterface(const std::string& path, int kind) {
+    EventInterface* ei = InterfaceOf(kind);
+    if (!ei)
+        return false;
+    if (!ei->handle)
+        ei->handle = kind == kKindKeyboard ? &m_notification->WiredDevice()
+                                           : &m_notification->WirelessDevice();
+    CloseEventInterface(kind);
+    if (!ei->handle->Open(path, true, true, true, false))
+        return false;
+    ei->table = ei->handle->DataTable(hid::ReportType::Input);
+    ei->caps = ei->handle->GetCollectionCaps();
+    ei->inputLength = ei->handle->GetCaps().inputReportByteLength;
+    ei->open = true;
+    ei->thread.Start([this, ei](std::stop_token stop, WorkerThread& self) { EventLoop(*ei, stop, self); });
+    return true;
+}
+
+void CCorvantaKeyboardDevice::EventLoop(EventInterface& ei, std::stop_token stop, WorkerThread& self) {
+    std::vector<std::uint8_t> report(std::max<std::size_t>(ei.inputLength, kMinEventReport));
+    while (self.Wait(stop, 1ms)) {
+        if (!ei.open)
+            continue;
+        std::uint32_t read = 0;
+        if (!ei.handle->ReadReport(report.data(), static_cast<std::uint32_t>(report.size()), &read,
+                                   CHidDevice::kInfinite))
+            continue;
+        if (const auto code = EventCode(ei, report.data(), read))
+            HandleEvent(*code);
+    }
+    DebugOut::Line("MS 设备同步线程设定退出");
+}
+
+std::optional<std::uint16_t> CCorvantaKeyboardDevice::EventCode(EventInterface& ei,
+                                                                const std::uint8_t* report,
+                                                                std::uint32_t length) {
+    if (ei.table.empty() || length == 0 || length > 0xFFFF)
+        return std::nullopt;
+    HidDataEntry& first = ei.table.front();
+    first.isSet = false;
+    CHidDevice::UnpackReport(report, static_cast<std::uint16_t>(length), hid::ReportType::Input,
+                             ei.table.data(), static_cast<int>(ei.table.size()), ei.caps);
+    if (!first.isSet || !first.isButton || first.usageList.empty())
+        return std::nullopt;
+    return first.usageList[0];
+}
+
+void CCorvantaKeyboardDevice::StopThreads() {
+    CloseEventInterface(kKindKeyboard);
+    CloseEventInterface(kKindReceiver);
+    m_previewThread.Stop();
+}
+
+} // namespace kx::model

@@ -1,0 +1,33 @@
+// CSelectPanelUI: the panel a device picture's key buttons sit in. Dragging
+// over it spans a selection rectangle; on release every key button it touches
+// is marked rubber-band selected and "click_select_end" is sent. The page that
+// owns the panel decides what a selection means.
+#pragma once
+
+#include "ui/layouts.h"
+
+namespace kx::model {
+
+class CSelectPanelUI : public ui::CVerticalLayoutUI {
+public:
+    using CVerticalLayoutUI::CVerticalLayoutUI;
+    QString GetClass() const override;
+    void* GetInterface(const QString& name) override;
+    QRect GetSelection() const { return m_selection; }
+
+    void PaintText(QPainter& p) override;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool m_pressed = false;
+    bool m_dragging = false;
+    QPoint m_start;
+    QPoint m_current;
+    QRect m_selection;
+};
+
+} // namespace kx::model

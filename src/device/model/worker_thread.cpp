@@ -1,0 +1,30 @@
+#include "device/model/worker_thread.h"
+
+namespace kx::model {
+
+bool WorkerThread::Start(Body body) {
+    if (m_thread.joinable())
+        return false;
+    m_thread = std::jthread([this, body = std::move(body)](std::stop_token stop) { body(stop, *this); });
+    return true;
+}
+
+void WorkerThread::Stop() {
+    if (!m_thread.joinable())
+        return;
+    m_thread.request_stop();
+    {
+        std::lock_guard lock(m_mutex);
+    }
+    m_wake.notify_all();
+    m_thread.join();
+    m_thread = std::jthread();
+}
+
+bool WorkerThread::Wait(std::stop_token stop, std::chrono::milliseconds duration) {
+    std::unique_lock lock(m_mutex);
+    m_wake.wait_for(lock, stop, duration, [] { return false; });
+    return !stop.stop_requested();
+}
+
+} // namespace kx::model
