@@ -28,8 +28,11 @@ void COptionUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool in
     if (old != manager && old && !m_group.isEmpty())
         old->RemoveOptionGroup(m_group, this);
     CButtonUI::SetManager(manager, parent, init);
-    if (old != manager && manager && !m_group.isEmpty())
+    if (old != manager && manager && !m_group.isEmpty()) {
         manager->AddOptionGroup(m_group, this);
+        if (m_selected)
+            UnselectOthers();
+    }
 }
 
 void COptionUI::SetGroup(const QString& group) {
@@ -40,20 +43,27 @@ void COptionUI::SetGroup(const QString& group) {
     m_group = group;
     if (GetManager() && !m_group.isEmpty())
         GetManager()->AddOptionGroup(m_group, this);
+    if (m_selected)
+        UnselectOthers(); // the group keeps one selection whatever the attribute order
+}
+
+void COptionUI::UnselectOthers() {
+    if (!GetManager() || m_group.isEmpty())
+        return;
+    for (COptionUI* other : GetManager()->GetOptionGroup(m_group)) {
+        if (other != this && other->m_selected) {
+            other->m_selected = false;
+            other->update();
+        }
+    }
 }
 
 void COptionUI::Selected(bool select, bool sendNotify) {
     if (m_selected == select)
         return;
     m_selected = select;
-    if (select && GetManager() && !m_group.isEmpty()) {
-        for (COptionUI* other : GetManager()->GetOptionGroup(m_group)) {
-            if (other != this && other->m_selected) {
-                other->m_selected = false;
-                other->update();
-            }
-        }
-    }
+    if (select)
+        UnselectOthers();
     update();
     if (sendNotify)
         SendNotify(notify::kSelectChanged);

@@ -35,6 +35,7 @@ protected:
     quint32 CurrentTextColor() const override;
 
 private:
+    void UnselectOthers();
     bool m_selected = false;
     QString m_group;
     QString m_selectedImage;

@@ -267,6 +267,16 @@ TEST(Option, GroupsAreExclusiveOnlyWithinAGroupAndAWindow) {
     EXPECT_TRUE(a->IsSelected()) << "another window";
 }
 
+TEST(Option, LayoutKeepsOneSelectionPerGroupInAnyAttributeOrder) {
+    auto ctx = FixtureContext();
+    BuiltWindow w(ctx.get(), QStringLiteral("<HorizontalLayout>"
+                                            "<Option name='x' group='g' selected='true'/>"
+                                            "<Option name='y' selected='true' group='g'/>"
+                                            "</HorizontalLayout>"));
+    EXPECT_FALSE(w.pm.Find<COptionUI>(QStringLiteral("x"))->IsSelected());
+    EXPECT_TRUE(w.pm.Find<COptionUI>(QStringLiteral("y"))->IsSelected());
+}
+
 TEST(Option, ClickingSelectsInAGroupAndTogglesAlone) {
     auto ctx = FixtureContext();
     ControlsWindow w(ctx.get());
