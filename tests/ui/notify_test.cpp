@@ -200,7 +200,10 @@ TEST(ControlTimers, ComeBackAsTimerNotificationsWithTheirId) {
     ASSERT_TRUE(w.pm.SetTimer(status, 1032, 10));
     ASSERT_TRUE(w.pm.SetTimer(key, 7, 10));
     EXPECT_FALSE(w.pm.SetTimer(nullptr, 1, 10));
-    Spin(60);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return w.recorder.Count(QStringLiteral("timer"), QStringLiteral("status")) >= 2 &&
+               w.recorder.Count(QStringLiteral("timer"), QStringLiteral("key_12")) >= 2;
+    }));
     int fromStatus = 0;
     for (const Received& r : w.recorder.log) {
         ASSERT_EQ(r.type, QStringLiteral("timer"));
@@ -224,10 +227,9 @@ TEST(ControlTimers, KillStopsOneOrAll) {
     w.pm.SetTimer(status, 2, 10);
     EXPECT_TRUE(w.pm.KillTimer(status, 1));
     EXPECT_FALSE(w.pm.KillTimer(status, 1));
-    Spin(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.recorder.Count(QStringLiteral("timer")) >= 3; }));
     for (const Received& r : w.recorder.log)
         EXPECT_EQ(r.wParam, 2u);
-    EXPECT_GE(w.recorder.Count(QStringLiteral("timer")), 1);
     w.pm.KillTimer(status);
     EXPECT_FALSE(w.pm.HasTimer(status, 2));
     w.recorder.log.clear();
@@ -240,7 +242,7 @@ TEST(ControlTimers, SettingAgainReArmsWithTheNewInterval) {
     BuiltWindow w(ctx.get(), QStringLiteral("nested.xml"));
     CControlUI* status = w.pm.FindControl(QStringLiteral("status"));
     w.pm.SetTimer(status, 5, 10);
-    w.pm.SetTimer(status, 5, 400);
+    w.pm.SetTimer(status, 5, 5000);
     Spin(80);
     EXPECT_EQ(w.recorder.Count(QStringLiteral("timer")), 0) << "the 10 ms interval was replaced";
     EXPECT_TRUE(w.pm.HasTimer(status, 5));
@@ -278,9 +280,8 @@ TEST(ControlTimers, ControlCanHandleAndKillItsTimerInDoEvent) {
     ASSERT_TRUE(static_cast<CContainerUI*>(w.root)->Add(control));
     w.pm.SetTimer(control, 4101, 5);
     w.pm.SetTimer(control, 9, 5);
-    Spin(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.recorder.Count(QStringLiteral("timer")) >= 4; }));
     EXPECT_EQ(control->fired, 1);
-    EXPECT_GE(w.recorder.Count(QStringLiteral("timer")), 1);
     for (const Received& r : w.recorder.log)
         EXPECT_EQ(r.wParam, 9u) << "4101 was handled by the control";
 }
