@@ -1,5 +1,7 @@
 #include "firmware/device_firmware.h"
 
+#include "firmware/keyboard_events.h"
+
 #include <cstring>
 
 namespace kx::emu {
@@ -175,6 +177,13 @@ FaultPlan DeviceFirmware::Faults() const {
 void DeviceFirmware::SetTrace(TraceSink trace) {
     std::lock_guard lock(m_mutex);
     m_trace = std::move(trace);
+}
+
+bool DeviceFirmware::SendEvent(uint16_t code) {
+    if (!m_notification)
+        return false;
+    m_notification->SendInput(events::EventReport(code));
+    return true;
 }
 
 } // namespace kx::emu

@@ -43,6 +43,8 @@ public:
     void OnOutputReport(VirtualCollection& from, const uint8_t* report, size_t length) override;
 
     const std::string& Name() const { return m_name; }
+    // Sends one event code on the notification collection; false without one.
+    bool SendEvent(uint16_t code);
     // Faults: safe from any thread.
     void SetStatusFault(uint8_t command, uint8_t status, int skip = 0);
     void SetSilent(std::optional<int> command);

@@ -1,5 +1,7 @@
 #include "firmware/keyboard_core.h"
 
+#include "firmware/keyboard_events.h"
+
 #include <cstring>
 
 namespace kx::emu {
@@ -211,6 +213,21 @@ bool KeyboardCore::Awake() const {
 void KeyboardCore::SetAwake(bool awake) {
     std::lock_guard lock(m_mutex);
     m_awake = awake;
+}
+
+std::optional<uint16_t> KeyboardCore::SelectProfile(int profile, std::optional<uint8_t> mark) {
+    if (profile < 0 || profile >= kKeyboardProfiles || (mark && *mark > 0x0F))
+        return std::nullopt;
+    std::lock_guard lock(m_mutex);
+    m_profile[kProfileCurrentIndex] = static_cast<uint8_t>(profile);
+    if (mark)
+        m_profile[profile * kKeyboardProfileStride + kProfileEventByte] = *mark;
+    return events::ProfileSwitch(static_cast<uint8_t>(profile), mark);
+}
+
+int KeyboardCore::CurrentProfile() const {
+    std::lock_guard lock(m_mutex);
+    return m_profile[kProfileCurrentIndex];
 }
 
 } // namespace kx::emu

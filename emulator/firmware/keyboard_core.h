@@ -32,6 +32,8 @@ inline constexpr int kColorGroups = 8;
 inline constexpr int kKeyboardProfiles = 8;
 inline constexpr size_t kLiveFrameSize = 512; // room for the program's 170 lights
 inline constexpr size_t kShootMemorySize = 1024;
+// Record byte the onboard profile switch with a mark (event 0x11XY) sets to X.
+inline constexpr size_t kProfileEventByte = 17;
 inline constexpr uint8_t kMacroUnits = 16; // 2048 bytes
 
 class KeyboardCore {
@@ -50,6 +52,13 @@ public:
     // While asleep (or out of range) the keyboard does not answer its receiver.
     bool Awake() const;
     void SetAwake(bool awake);
+
+    // Switches the onboard profile, as the keyboard's own profile key does: the
+    // current index (profile byte 0) becomes `profile`, and with a mark the
+    // profile's record byte 17 takes it. The event code to send, or nothing
+    // for a profile the keyboard does not have.
+    std::optional<uint16_t> SelectProfile(int profile, std::optional<uint8_t> mark);
+    int CurrentProfile() const;
 
 private:
     struct Request {

@@ -2,6 +2,7 @@
 
 #include "device/protocol/frame_format.h"
 #include "firmware/firmware_factory.h"
+#include "firmware/keyboard_events.h"
 
 #include <cstdio>
 #include <mutex>
@@ -213,6 +214,68 @@ bool RunDump(ConsoleContext& ctx, std::vector<std::string> args) {
     return true;
 }
 
+// Sends one event from every selected keyboard or receiver; false when none took it.
+bool SendEvents(ConsoleContext& ctx, const std::string& selector, const char* what,
+                const std::function<std::optional<uint16_t>(KeyboardCore&)>& codeOf) {
+    bool any = false;
+    for (VirtualDevice* d : SelectDevices(ctx, selector)) {
+        DeviceFirmware* fw = FirmwareOf(*d);
+        auto core = KeyboardCoreOf(fw);
+        if (!core)
+            continue;
+        any = true;
+        const std::optional<uint16_t> code = codeOf(*core);
+        if (!code) {
+            ctx.out << InfoOf(d->Model()).name << ": no such " << what << "\n";
+            continue;
+        }
+        fw->SendEvent(*code);
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%04x", *code);
+        ctx.out << InfoOf(d->Model()).name << " sent event " << hex << "\n";
+    }
+    if (!any)
+        ctx.out << "no keyboard\n";
+    return true;
+}
+
+// press SLOT [N|MODEL] and release SLOT [N|MODEL].
+bool RunKeyEvent(ConsoleContext& ctx, const std::vector<std::string>& args, bool press) {
+    if (args.empty() || args.size() > 2)
+        return false;
+    const auto slot = Number(args[0], 10);
+    if (!slot || *slot < 0 || *slot > 0xFF)
+        return false;
+    return SendEvents(ctx, args.size() == 2 ? args[1] : "", "key slot",
+                      [&](KeyboardCore& core) -> std::optional<uint16_t> {
+                          if (*slot >= core.KeyCount())
+                              return std::nullopt;
+                          const auto s = static_cast<uint8_t>(*slot);
+                          return press ? events::KeyPress(s) : events::KeyRelease(s);
+                      });
+}
+
+bool RunPlainEvent(ConsoleContext& ctx, const std::vector<std::string>& args, uint16_t code) {
+    if (args.size() > 1)
+        return false;
+    return SendEvents(ctx, args.empty() ? "" : args[0], "event",
+                      [code](KeyboardCore&) { return std::optional<uint16_t>(code); });
+}
+
+// profile N [X]: the onboard profile switch of every keyboard.
+bool RunProfile(ConsoleContext& ctx, const std::vector<std::string>& args) {
+    if (args.empty() || args.size() > 2)
+        return false;
+    const auto profile = Number(args[0], 10);
+    const auto mark = args.size() == 2 ? Number(args[1], 10) : std::optional<long>();
+    if (!profile || (args.size() == 2 && (!mark || *mark < 0 || *mark > 0x0F)))
+        return false;
+    return SendEvents(ctx, "", "profile", [&](KeyboardCore& core) {
+        const auto m = mark ? std::optional<uint8_t>(static_cast<uint8_t>(*mark)) : std::nullopt;
+        return core.SelectProfile(static_cast<int>(*profile), m);
+    });
+}
+
 } // namespace
 
 void InstallFirmware(std::vector<std::unique_ptr<VirtualDevice>>& devices, std::ostream* trace) {
@@ -251,6 +314,27 @@ std::vector<ConsoleCommand> FirmwareCommands() {
         {"wake", "wake [N|MODEL]", "the receiver's keyboard wakes up",
          [](ConsoleContext& ctx, const std::vector<std::string>& args) {
              return RunSleep(ctx, args, true);
+         }},
+        {"press", "press SLOT [N|MODEL]", "the keyboard's key slot SLOT is pressed (event 05xx)",
+         [](ConsoleContext& ctx, const std::vector<std::string>& args) {
+             return RunKeyEvent(ctx, args, true);
+         }},
+        {"release", "release SLOT [N|MODEL]", "the key slot is released (event 06xx)",
+         [](ConsoleContext& ctx, const std::vector<std::string>& args) {
+             return RunKeyEvent(ctx, args, false);
+         }},
+        {"refresh", "refresh [N|MODEL]", "the keyboard asks the program to re-read it (event 0401)",
+         [](ConsoleContext& ctx, const std::vector<std::string>& args) {
+             return RunPlainEvent(ctx, args, events::kRefresh);
+         }},
+        {"reload", "reload [N|MODEL]", "the keyboard asks for a full reload (event 0402)",
+         [](ConsoleContext& ctx, const std::vector<std::string>& args) {
+             return RunPlainEvent(ctx, args, events::kReload);
+         }},
+        {"profile", "profile N [X]",
+         "switch the onboard profile to N (event 10XY; with X, 11XY and record byte 17 = X)",
+         [](ConsoleContext& ctx, const std::vector<std::string>& args) {
+             return RunProfile(ctx, args);
          }},
         {"dump",
          "dump info|defaults|keymap|leds|profile|colors G|frame|macro|shoot|power [N|MODEL]",
