@@ -1,5 +1,8 @@
 #include "app/control_creation.h"
 
+#include "device/model/corvanta_keyboard_device.h"
+#include "device/model/device_key_button.h"
+#include "device/model/select_panel.h"
 #include "ui/control_factory.h"
 #include "ui/dialog_builder.h"
 
@@ -9,7 +12,11 @@ namespace kx {
 
 const std::vector<ControlClass>& ControlClasses() {
     // The device pages and panels register here as they are built.
-    static const std::vector<ControlClass> classes = {};
+    static const std::vector<ControlClass> classes = {
+        {"CorvantaKeyboardDevice", [] { return new model::CCorvantaKeyboardDevice(); }},
+        {"DeviceKeyButton", [] { return new model::CDeviceKeyButtonUI(); }},
+        {"SelectPanel", [] { return new model::CSelectPanelUI(); }},
+    };
     return classes;
 }
 

@@ -11,6 +11,10 @@
 
 namespace kx {
 
+namespace model {
+class CCorvantaKeyboardDevice;
+}
+
 class CMainWnd : public ui::WindowImplBase, public DiscoveryListener {
 public:
     CMainWnd(ui::CResourceContext* context, const hid::HidSystem& hid);
@@ -39,8 +43,16 @@ public:
     // Stops the discovery thread; safe to call more than once.
     void StopThreads();
 
+    // The keyboard page once the keyboard has arrived (null before).
+    model::CCorvantaKeyboardDevice* KeyboardPage() const { return m_keyboard; }
+
 private:
     void UpdateNoDeviceHint();
+    // Seed of the device-page handling: the keyboard's page only.
+    model::CCorvantaKeyboardDevice* EnsureKeyboardPage();
+    void KeyboardArrived(int index, const DeviceIdentity& entry);
+    void KeyboardRemoved(int index);
+    void ShowPage(ui::CControlUI* page);
 
     const hid::HidSystem& m_hid;
     KnownDeviceList m_known;
@@ -48,6 +60,7 @@ private:
     std::unique_ptr<Discovery> m_discovery;
     bool m_firstPassDone = false;
     std::function<void()> m_firstShown;
+    model::CCorvantaKeyboardDevice* m_keyboard = nullptr; // owned by "device_tab"
 };
 
 } // namespace kx

@@ -146,6 +146,7 @@ private:
     WorkerThread m_previewThread;
     std::atomic<std::uint8_t> m_previewMode{0};
     std::atomic<std::uint8_t> m_previewSpeed{0};
+    std::uint8_t m_phase = 0;
     std::array<bool, kReactivePositions> m_pressed{};
     std::array<std::uint8_t, kReactivePositions> m_colorIndex{};
 

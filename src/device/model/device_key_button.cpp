@@ -1,7 +1,7 @@
 #include "device/model/device_key_button.h"
 
-#include <QImage>
-#include <algorithm>
+#include "ui/render_engine.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -80,22 +80,9 @@ void CDeviceKeyButtonUI::PaintStatusImage(QPainter& p) {
 
 // The light image is a white mask; the light colour takes its shape.
 void CDeviceKeyButtonUI::PaintLight(QPainter& p) {
-    if (m_lightImage.isEmpty() || size().isEmpty())
-        return;
-    QImage mask(size() * devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
-    mask.setDevicePixelRatio(devicePixelRatioF());
-    mask.fill(Qt::transparent);
-    {
-        QPainter mp(&mask);
-        if (!DrawImage(mp, m_lightImage))
-            return;
-        mp.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        mp.fillRect(rect(), FromColorWord(m_lightColor));
-    }
-    p.save();
-    p.setOpacity(std::clamp(m_lightAlpha, 0, 255) / 255.0);
-    p.drawImage(rect(), mask);
-    p.restore();
+    if (!m_lightImage.isEmpty())
+        ui::CRenderEngine::DrawTintedImage(p, GetManager(), rect(), m_lightImage,
+                                           FromColorWord(m_lightColor), m_lightAlpha);
 }
 
 void CDeviceKeyButtonUI::mouseDoubleClickEvent(QMouseEvent* event) {

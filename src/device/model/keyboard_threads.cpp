@@ -4,6 +4,7 @@
 #include "device/model/corvanta_keyboard_device.h"
 
 #include "device/model/device_events.h"
+#include "device/model/keyboard_wave.h"
 #include "device/model/preview_schedule.h"
 #include "platform/debug_out.h"
 #include "ui/paint_manager.h"
@@ -38,6 +39,7 @@ std::uint8_t RandomHue() {
 void CCorvantaKeyboardDevice::ResetPreviewState() {
     std::lock_guard lock(m_previewLock);
     m_counters = {};
+    m_phase = 0;
     ClearReactiveState();
     m_pressed.fill(false);
     m_colorIndex.fill(0);
@@ -89,6 +91,10 @@ void CCorvantaKeyboardDevice::RunPreviewStep(std::uint8_t mode) {
     };
     if (mode == lightmode::kReactive)
         return ReactiveStep();
+    if (mode == lightmode::kWave) {
+        std::lock_guard lock(m_previewLock);
+        return WaveStep(m_phase, m_light, m_previewColors);
+    }
     for (const ModeStep& s : kSteps)
         if (s.mode == mode)
             return (this->*s.step)();

@@ -7,6 +7,7 @@
 namespace kx::model {
 
 namespace lightmode {
+inline constexpr std::uint8_t kWave = 1;
 inline constexpr std::uint8_t kReactive = 7;
 inline constexpr std::uint8_t kCustomColors = 19;
 inline constexpr std::uint8_t kMusicRhythm = 29;
