@@ -33,10 +33,8 @@ protected:
 // Qt event of its own.
 enum class UiEvent {
     Timer,      // wParam = timer id
-    SetFocus,   //
-    KillFocus,  //
-    MouseEnter, //
-    MouseLeave, //
+    MouseEnter, // the pointer came over the control
+    MouseLeave, // and left it
 };
 
 struct TEventUI {
