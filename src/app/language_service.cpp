@@ -1,0 +1,93 @@
+#include "app/language_service.h"
+
+#include "app/font_table.h"
+#include "platform/debug_out.h"
+#include "profile/json_helpers.h"
+#include "ui/resource_context.h"
+
+#include <QSettings>
+#include <memory>
+
+namespace kx {
+namespace {
+
+constexpr const char* kLanguageKey = "LANGUAGE";
+
+std::unique_ptr<QSettings> OpenSettings(const QString& file) {
+    if (file.isEmpty())
+        return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "Kestrelix",
+                                           "Kestrelix");
+    return std::make_unique<QSettings>(file, QSettings::IniFormat);
+}
+
+} // namespace
+
+std::vector<LanguageEntry> ReadLanguageTable(const QString& languageConfig) {
+    const Json::Value root = json::ParseJsonFile(languageConfig.toStdString());
+    const Json::Value& list = json::Member(root, "Language");
+    std::vector<LanguageEntry> table;
+    for (Json::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i) {
+        const Json::Value& e = list[i];
+        table.push_back({static_cast<int>(json::IntMember(e, "Language_ID")),
+                         QString::fromStdString(json::ToString(json::Member(e, "Language_name"))),
+                         QString::fromStdString(json::ToString(json::Member(e, "Language_file"))),
+                         QString::fromStdString(json::ToString(json::Member(e, "Language_text")))});
+    }
+    return table;
+}
+
+LanguageService::LanguageService(ui::CResourceContext& context, QString languageConfig,
+                                 QString settingsFile)
+    : m_context(context), m_languageConfig(std::move(languageConfig)),
+      m_settingsFile(std::move(settingsFile)), m_face(QStringLiteral("DejaVu Sans")) {}
+
+int LanguageService::ReadLanguageIndex() const {
+    const auto settings = OpenSettings(m_settingsFile);
+    bool ok = false;
+    int sought = settings->value(kLanguageKey).toInt(&ok);
+    if (!ok)
+        sought = kDefaultLanguageId;
+    const std::vector<LanguageEntry> table = ReadLanguageTable(m_languageConfig);
+    for (size_t i = 0; i < table.size(); ++i)
+        if (table[i].id == sought)
+            return static_cast<int>(i);
+    return 0;
+}
+
+bool LanguageService::NeedsFontRebuild(int index) {
+    return index == -1 || index == 0 || index == 2 || index == 15;
+}
+
+bool LanguageService::ApplyLanguage(int index) {
+    if (index == m_current)
+        return false;
+    const std::vector<LanguageEntry> table = ReadLanguageTable(m_languageConfig);
+    // A choice outside the table (or no table at all) must neither index past
+    // it nor overwrite the stored language.
+    if (index < 0 || index >= static_cast<int>(table.size()))
+        return false;
+    if (NeedsFontRebuild(index) || NeedsFontRebuild(m_current))
+        BuildFontTable(m_context, m_face);
+    m_current = index;
+    const LanguageEntry& entry = table[index];
+    ui::CResourceManager& resources = m_context.Resources();
+    resources.SetLanguage(entry.name);
+    resources.LoadLanguage(entry.file);
+    resources.ReloadText();
+    StoreLanguageId(entry.id);
+    if (m_applied)
+        m_applied(index);
+    return true;
+}
+
+bool LanguageService::StoreLanguageId(int id) {
+    const auto settings = OpenSettings(m_settingsFile);
+    settings->setValue(kLanguageKey, id);
+    settings->sync();
+    const bool ok = settings->status() == QSettings::NoError;
+    if (ok)
+        DebugOut::Line("写成功！");
+    return ok;
+}
+
+} // namespace kx
