@@ -82,17 +82,6 @@ bool ReadInfoForNode(const std::string& node, UdevInfo& info, bool withDescripto
     return ok;
 }
 
-IoStatus FromWait(WaitResult w) {
-    switch (w) {
-    case WaitResult::Timeout:
-        return IoStatus::Timeout;
-    case WaitResult::Aborted:
-        return IoStatus::Aborted;
-    default:
-        return IoStatus::Failed;
-    }
-}
-
 class HidrawConnection : public HidConnection {
 public:
     HidrawConnection(int fd, UdevInfo info, int collectionIndex, std::vector<uint8_t> reportIds,
@@ -138,7 +127,7 @@ IoStatus HidrawConnection::Read(uint8_t* buffer, size_t capacity, size_t& receiv
                                            .count()));
         const WaitResult w = WaitFd(m_fd, POLLIN, abortFd, left);
         if (w != WaitResult::Ready)
-            return FromWait(w);
+            return IoStatusOf(w);
         // Unnumbered reports come without an id byte; present them with id 0 in front.
         uint8_t* into = m_usesReportIds ? buffer : buffer + 1;
         const ssize_t n = read(m_fd, into, m_usesReportIds ? capacity : capacity - 1);
@@ -161,7 +150,7 @@ IoStatus HidrawConnection::Write(const uint8_t* report, size_t length, size_t& s
     sent = 0;
     const WaitResult w = WaitFd(m_fd, POLLOUT, abortFd, timeoutMs);
     if (w != WaitResult::Ready)
-        return FromWait(w);
+        return IoStatusOf(w);
     const ssize_t n = write(m_fd, report, length);
     if (n < 0 || static_cast<size_t>(n) != length)
         return IoStatus::Failed;

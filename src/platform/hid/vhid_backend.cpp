@@ -54,16 +54,8 @@ public:
     IoStatus Read(uint8_t* buffer, size_t capacity, size_t& received, int timeoutMs,
                   int abortFd) override {
         received = 0;
-        switch (WaitFd(m_fd, POLLIN, abortFd, timeoutMs)) {
-        case WaitResult::Ready:
-            break;
-        case WaitResult::Timeout:
-            return IoStatus::Timeout;
-        case WaitResult::Aborted:
-            return IoStatus::Aborted;
-        case WaitResult::Failed:
-            return IoStatus::Failed;
-        }
+        if (const WaitResult w = WaitFd(m_fd, POLLIN, abortFd, timeoutMs); w != WaitResult::Ready)
+            return IoStatusOf(w);
         const ssize_t n = recv(m_fd, buffer, capacity, MSG_DONTWAIT);
         if (n <= 0) // 0: the device closed the connection (unplugged)
             return IoStatus::Failed;
@@ -77,16 +69,9 @@ public:
         // The queue is nearly always free: try at once and wait only when it is full.
         ssize_t n = send(m_fd, report, length, MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            switch (WaitFd(m_fd, POLLOUT, abortFd, timeoutMs)) {
-            case WaitResult::Ready:
-                break;
-            case WaitResult::Timeout:
-                return IoStatus::Timeout;
-            case WaitResult::Aborted:
-                return IoStatus::Aborted;
-            case WaitResult::Failed:
-                return IoStatus::Failed;
-            }
+            const WaitResult w = WaitFd(m_fd, POLLOUT, abortFd, timeoutMs);
+            if (w != WaitResult::Ready)
+                return IoStatusOf(w);
             n = send(m_fd, report, length, MSG_DONTWAIT | MSG_NOSIGNAL);
         }
         if (n < 0 || static_cast<size_t>(n) != length)
