@@ -31,9 +31,9 @@ TEST_F(KeyboardPageTest, ConnectReadsTheKeyboardInOrderOnEitherLink) {
         int link;
         int chunk;
     };
-    for (const Case& c : {Case{DeviceModel::Keyboard, proto::kLinkWired, proto::kChunkWired},
-                          Case{DeviceModel::KeyboardReceiver, proto::kLinkWireless,
-                               proto::kChunkWireless}}) {
+    for (const Case& c :
+         {Case{DeviceModel::Keyboard, proto::kLinkWired, proto::kChunkWired},
+          Case{DeviceModel::KeyboardReceiver, proto::kLinkWireless, proto::kChunkWireless}}) {
         auto d = Emulate(c.model);
         ASSERT_TRUE(Attach(d, c.link));
         const std::vector<std::uint8_t> infoBefore = d.core->Area(emu::MemoryArea::Info);
@@ -73,18 +73,17 @@ TEST_F(KeyboardPageTest, MapsFollowTheKeyboardsOwnOrder) {
         int led;  // row * 21 + column, right to left on odd rows
     };
     const Case cases[] = {
-        {0, 0, 0},        // Escape: row 0, column 0
-        {43, 8, 43},      // Q: row 2, column 1
-        {75, 81, 70},     // Enter: row 3, column 13
-        {108, 41, 119},   // Space: row 5, column 6
-        {110, 71, 114},   // Fn: row 5, column 11
-        {119, 122, 62},   // keypad +: row 2, column 20
-        {16, 120, 20},    // GM key: row 0, column 20
-        {102, 10, 85},    // non-US backslash: row 4, column 1
-        {104, 23, 122},   // empty positions share the first empty cell: row 5, column 3
-        {169, 23, 122},
-        {120, 255, 255},  // M1: not on this keyboard
-        {79, 255, 255},   // International 4: not on this keyboard
+        {0, 0, 0},      // Escape: row 0, column 0
+        {43, 8, 43},    // Q: row 2, column 1
+        {75, 81, 70},   // Enter: row 3, column 13
+        {108, 41, 119}, // Space: row 5, column 6
+        {110, 71, 114}, // Fn: row 5, column 11
+        {119, 122, 62}, // keypad +: row 2, column 20
+        {16, 120, 20},  // GM key: row 0, column 20
+        {102, 10, 85},  // non-US backslash: row 4, column 1
+        {104, 23, 122}, // empty positions share the first empty cell: row 5, column 3
+        {169, 23, 122}, {120, 255, 255}, // M1: not on this keyboard
+        {79, 255, 255},                  // International 4: not on this keyboard
     };
     for (const Case& c : cases) {
         EXPECT_EQ(m_page->Maps().slotOf[c.position], c.slot) << "position " << c.position;
@@ -124,11 +123,11 @@ TEST_F(KeyboardPageTest, KeyTableCompactsMacrosAndSkipsMissingKeys) {
     std::vector<KeyListEntry> keys = m_page->Assignments();
     ASSERT_EQ(keys.size(), 170u) << "from the default template";
     constexpr int kA = 64, kS = 65, kD = 66, kF = 67, kM1 = 120, kZ = 85;
-    keys[kA].current = {0x70, 2, 1};   // macro 2: first in position order -> 0
-    keys[kS].current = {0x70, 2, 0};   // the same macro shares its number
-    keys[kD].current = {0x71, 0, 0};   // macro 0 -> 1
-    keys[kF].current = {0x70, 5, 0};   // no macro 5 among 3: the key's default
-    keys[kM1].current = {0x20, 0, 0x04}; // M1 is missing on this keyboard
+    keys[kA].current = {0x70, 2, 1};       // macro 2: first in position order -> 0
+    keys[kS].current = {0x70, 2, 0};       // the same macro shares its number
+    keys[kD].current = {0x71, 0, 0};       // macro 0 -> 1
+    keys[kF].current = {0x70, 5, 0};       // no macro 5 among 3: the key's default
+    keys[kM1].current = {0x20, 0, 0x04};   // M1 is missing on this keyboard
     keys[kZ].current = {0x20, 0x02, 0x1D}; // a plain reassignment: Shift+Z
     d.log->Clear();
     m_page->SetAssignments(keys);
@@ -187,21 +186,99 @@ TEST_F(KeyboardPageTest, ProfileRecordMapsEveryFieldBothWays) {
     };
     const RecordCase cases[] = {
         {"every field",
-         {{1, 7}, {2, 3}, {3, 1}, {4, 1}, {5, 0}, {6, 12}, {7, 34}, {8, 56}, {16, 0x33}, {18, 2},
-          {22, 1}, {34, 180}, {35, 0}, {47, 3}, {54, 1}, {56, 2}, {57, 3}, {58, 1}},
-         1, light(7, 3, 3, 1, 0, 12, 34, 56, 2, 3), 1, 1, 1, 1, 2, 3, {{16, 0}}},
-        {"sleep never", {{1, 18}, {34, 0xFF}, {35, 0xFF}}, 1, light(18, 4, 2, 0, 1, 0xFF, 0x40, 0, 0, 0),
-         4, 0, 0, 0, 1, 1, {}},
-        {"sleep unknown", {{1, 18}, {34, 0xD2}, {35, 0x04}}, 1, light(18, 4, 2, 0, 1, 0xFF, 0x40, 0, 0, 0),
-         4, 0, 0, 0, 1, 1, {{34, 0xFF}, {35, 0xFF}}},
-        {"sleep 60 and speed outside 0..4", {{1, 2}, {3, 9}, {34, 60}, {35, 0}}, 1,
-         light(2, 4, 251, 0, 1, 0xFF, 0x40, 0, 0, 0), 0, 0, 0, 0, 1, 1, {}},
-        {"sleep 1800", {{1, 2}, {34, 0x08}, {35, 0x07}}, 1, light(2, 4, 2, 0, 1, 0xFF, 0x40, 0, 0, 0),
-         3, 0, 0, 0, 1, 1, {}},
-        {"mode FE keeps the music mode", {{1, 0xFE}}, 29, light(29, 4, 2, 0, 1, 0xFF, 0x40, 0, 0, 0),
-         2, 0, 0, 0, 1, 1, {}},
-        {"mode byte no entry has", {{1, 200}}, 1, light(200, 4, 2, 0, 1, 0xFF, 0x40, 0, 0, 0), 2, 0,
-         0, 0, 1, 1, {}},
+         {{1, 7},
+          {2, 3},
+          {3, 1},
+          {4, 1},
+          {5, 0},
+          {6, 12},
+          {7, 34},
+          {8, 56},
+          {16, 0x33},
+          {18, 2},
+          {22, 1},
+          {34, 180},
+          {35, 0},
+          {47, 3},
+          {54, 1},
+          {56, 2},
+          {57, 3},
+          {58, 1}},
+         1,
+         light(7, 3, 3, 1, 0, 12, 34, 56, 2, 3),
+         1,
+         1,
+         1,
+         1,
+         2,
+         3,
+         {{16, 0}}},
+        {"sleep never",
+         {{1, 18}, {34, 0xFF}, {35, 0xFF}},
+         1,
+         light(18, 4, 2, 0, 1, 0xFF, 0x40, 0, 0, 0),
+         4,
+         0,
+         0,
+         0,
+         1,
+         1,
+         {}},
+        {"sleep unknown",
+         {{1, 18}, {34, 0xD2}, {35, 0x04}},
+         1,
+         light(18, 4, 2, 0, 1, 0xFF, 0x40, 0, 0, 0),
+         4,
+         0,
+         0,
+         0,
+         1,
+         1,
+         {{34, 0xFF}, {35, 0xFF}}},
+        {"sleep 60 and speed outside 0..4",
+         {{1, 2}, {3, 9}, {34, 60}, {35, 0}},
+         1,
+         light(2, 4, 251, 0, 1, 0xFF, 0x40, 0, 0, 0),
+         0,
+         0,
+         0,
+         0,
+         1,
+         1,
+         {}},
+        {"sleep 1800",
+         {{1, 2}, {34, 0x08}, {35, 0x07}},
+         1,
+         light(2, 4, 2, 0, 1, 0xFF, 0x40, 0, 0, 0),
+         3,
+         0,
+         0,
+         0,
+         1,
+         1,
+         {}},
+        {"mode FE keeps the music mode",
+         {{1, 0xFE}},
+         29,
+         light(29, 4, 2, 0, 1, 0xFF, 0x40, 0, 0, 0),
+         2,
+         0,
+         0,
+         0,
+         1,
+         1,
+         {}},
+        {"mode byte no entry has",
+         {{1, 200}},
+         1,
+         light(200, 4, 2, 0, 1, 0xFF, 0x40, 0, 0, 0),
+         2,
+         0,
+         0,
+         0,
+         1,
+         1,
+         {}},
     };
     const std::vector<std::uint8_t> original = d.core->Area(emu::MemoryArea::Profile);
     for (const RecordCase& c : cases) {
@@ -217,7 +294,8 @@ TEST_F(KeyboardPageTest, ProfileRecordMapsEveryFieldBothWays) {
             return std::uint32_t(words[i]) | std::uint32_t(words[i + 1]) << 8 |
                    std::uint32_t(words[i + 2]) << 16 | std::uint32_t(words[i + 3]) << 24;
         };
-        m_page->SetLightSetting(word(0), word(4), word(8), std::uint16_t(words[12] | words[13] << 8));
+        m_page->SetLightSetting(word(0), word(4), word(8),
+                                std::uint16_t(words[12] | words[13] << 8));
 
         m_page->OnRefreshRequest();
         const LightSetting got = m_page->GetLightSetting();
@@ -232,8 +310,9 @@ TEST_F(KeyboardPageTest, ProfileRecordMapsEveryFieldBothWays) {
         EXPECT_EQ(got.zzccMode, c.light.zzccMode) << c.name;
         EXPECT_EQ(got.customGroup, c.light.customGroup) << c.name;
         const KeyboardSystemSettings& s = m_page->SystemSettings();
-        EXPECT_EQ((std::array{s.sleep, s.key6Flag, s.winFlag, s.wFlag, s.pollingRate, s.pollingRate24G}),
-                  (std::array{c.sleep, c.key6, c.win, c.w, c.polling, c.polling24}))
+        EXPECT_EQ(
+            (std::array{s.sleep, s.key6Flag, s.winFlag, s.wFlag, s.pollingRate, s.pollingRate24G}),
+            (std::array{c.sleep, c.key6, c.win, c.w, c.polling, c.polling24}))
             << c.name;
         EXPECT_EQ(m_page->PreviewMode(), c.light.mode) << c.name;
 

@@ -91,11 +91,11 @@ SlotTable Slots() {
 
 TEST(KeyTable, MacrosAreNumberedInPositionOrderAndUnknownOnesFallBack) {
     std::vector<KeyListEntry> keys = DefaultKeys();
-    keys[0].current = {0x70, 4, 1};    // macro 4: the first used -> 0
-    keys[1].current = {0x71, 1, 2};    // macro 1 -> 1
-    keys[2].current = {0x70, 4, 3};    // macro 4 again -> 0
-    keys[3].current = {0x70, 7, 0};    // not in a list of 5: its default
-    keys[130].current = {0x70, 2, 0};  // a lamp position: never written or counted
+    keys[0].current = {0x70, 4, 1};   // macro 4: the first used -> 0
+    keys[1].current = {0x71, 1, 2};   // macro 1 -> 1
+    keys[2].current = {0x70, 4, 3};   // macro 4 again -> 0
+    keys[3].current = {0x70, 7, 0};   // not in a list of 5: its default
+    keys[130].current = {0x70, 2, 0}; // a lamp position: never written or counted
     const std::vector<std::uint8_t> defaults(15, 0xEE);
     EXPECT_EQ(UsedMacros(keys, Slots(), 5, 5), (std::vector<int>{4, 1}));
     const std::vector<std::uint8_t> table = AssembleKeyTable(defaults, Slots(), 5, keys, 5);

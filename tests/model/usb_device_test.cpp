@@ -44,14 +44,13 @@ protected:
     ui::CPaintManagerUI m_pm{&m_ctx};
 };
 
-const QString kButtons = QStringLiteral(
-    "<SelectPanel name=\"panel\">"
-    "<DeviceKeyButton name=\"key_3\" userdata=\"light_3\"/>"
-    "<DeviceKeyButton name=\"KEY_4\" userdata=\"light_9\"/>"
-    "<DeviceKeyButton name=\"key_200\" userdata=\"light_200\"/>"
-    "<DeviceKeyButton name=\"plain\" userdata=\"nothing\"/>"
-    "<Button name=\"key_5\" userdata=\"light_5\"/>"
-    "</SelectPanel>");
+const QString kButtons = QStringLiteral("<SelectPanel name=\"panel\">"
+                                        "<DeviceKeyButton name=\"key_3\" userdata=\"light_3\"/>"
+                                        "<DeviceKeyButton name=\"KEY_4\" userdata=\"light_9\"/>"
+                                        "<DeviceKeyButton name=\"key_200\" userdata=\"light_200\"/>"
+                                        "<DeviceKeyButton name=\"plain\" userdata=\"nothing\"/>"
+                                        "<Button name=\"key_5\" userdata=\"light_5\"/>"
+                                        "</SelectPanel>");
 
 TEST_F(DevicePageTest, BindsKeyAndLightButtonsOfTheSelectPanel) {
     CCorvantaUSBDevice* page = Build(kButtons);
@@ -70,8 +69,8 @@ TEST_F(DevicePageTest, BindsKeyAndLightButtonsOfTheSelectPanel) {
 }
 
 TEST_F(DevicePageTest, WithoutSelectPanelOrLayoutNothingIsBound) {
-    CCorvantaUSBDevice* page =
-        Build("<VerticalLayout><DeviceKeyButton name=\"key_1\" userdata=\"light_1\"/></VerticalLayout>");
+    CCorvantaUSBDevice* page = Build(
+        "<VerticalLayout><DeviceKeyButton name=\"key_1\" userdata=\"light_1\"/></VerticalLayout>");
     EXPECT_EQ(page->KeyButton(1), nullptr);
     EXPECT_EQ(page->GetSelectPanel(), nullptr);
     page->PushPreview(); // still works
@@ -92,14 +91,17 @@ TEST_F(DevicePageTest, PushPaintsVisibleLightsUnlessSoftwareControlIsOff) {
     EXPECT_EQ(page->LightButton(3)->GetLightColor(), 0xFFFFFFu) << "nothing changes";
     page->SetSoftwareLightControl(true);
     page->PushPreview();
-    EXPECT_EQ(page->LightButton(3)->GetLightColor(), 0x203010u) << "red + blue * 256 + green * 65536";
+    EXPECT_EQ(page->LightButton(3)->GetLightColor(), 0x203010u)
+        << "red + blue * 256 + green * 65536";
     EXPECT_EQ(page->LightButton(3)->GetLightAlpha(), 99);
 }
 
 TEST_F(DevicePageTest, FunctionTabSelectsBothSwitches) {
     CCorvantaUSBDevice* page =
-        Build("<TabLayout name=\"device_function_switch\"><Control/><Control/><Control/><Control/></TabLayout>"
-              "<TabLayout name=\"device_key_function_switch\"><Control/><Control/><Control/></TabLayout>");
+        Build("<TabLayout "
+              "name=\"device_function_switch\"><Control/><Control/><Control/><Control/></TabLayout>"
+              "<TabLayout "
+              "name=\"device_key_function_switch\"><Control/><Control/><Control/></TabLayout>");
     auto* function = m_pm.Find<ui::CTabLayoutUI>("device_function_switch");
     auto* keyFunction = m_pm.Find<ui::CTabLayoutUI>("device_key_function_switch");
     struct Case {
@@ -108,7 +110,8 @@ TEST_F(DevicePageTest, FunctionTabSelectsBothSwitches) {
         int function, keyFunction;
     };
     const Case cases[] = {
-        {2, 1, 0, 1}, {3, 1, 1, 1}, {4, 2, 3, 1}, {4, 3, 0, 2}, {5, 3, 2, 2}, {1, 1, 0, 0}, {7, 2, 0, 2},
+        {2, 1, 0, 1}, {3, 1, 1, 1}, {4, 2, 3, 1}, {4, 3, 0, 2},
+        {5, 3, 2, 2}, {1, 1, 0, 0}, {7, 2, 0, 2},
     };
     for (const Case& c : cases) {
         page->SetDeviceType(c.type);
@@ -135,10 +138,10 @@ TEST_F(DevicePageTest, LightSettingWordsInRecordOrder) {
     CCorvantaUSBDevice* page = Build("");
     page->SetLightSetting(0x04030201, 0x08070605, 0x0C0B0A09, 0x0E0D);
     const LightSetting s = page->GetLightSettingRecord();
-    EXPECT_EQ((std::array{s.mode, s.brightness, s.speed, s.direction, s.multicolor, s.red, s.green,
-                          s.blue, s.spare[0], s.spare[1], s.valid, s.zzccMode, s.customGroup,
-                          s.oldMode}),
-              (std::array<std::uint8_t, 14>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
+    EXPECT_EQ(
+        (std::array{s.mode, s.brightness, s.speed, s.direction, s.multicolor, s.red, s.green,
+                    s.blue, s.spare[0], s.spare[1], s.valid, s.zzccMode, s.customGroup, s.oldMode}),
+        (std::array<std::uint8_t, 14>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
 }
 
 TEST_F(DevicePageTest, ReactiveLevelsFadeAndThePatternLightsItsKeys) {

@@ -129,9 +129,13 @@ CDeviceKeyButtonUI* CCorvantaUSBDevice::LightButton(int index) const {
 void CCorvantaUSBDevice::SelectFunctionTab(int value) {
     m_functionTab = value;
     if (!m_functionSwitch)
-        m_functionSwitch = GetManager() ? GetManager()->FindSubControlByName(this, "device_function_switch") : nullptr;
+        m_functionSwitch = GetManager()
+                               ? GetManager()->FindSubControlByName(this, "device_function_switch")
+                               : nullptr;
     if (!m_keyFunctionSwitch)
-        m_keyFunctionSwitch = GetManager() ? GetManager()->FindSubControlByName(this, "device_key_function_switch") : nullptr;
+        m_keyFunctionSwitch =
+            GetManager() ? GetManager()->FindSubControlByName(this, "device_key_function_switch")
+                         : nullptr;
     auto* function = dynamic_cast<ui::CTabLayoutUI*>(m_functionSwitch.data());
     auto* keyFunction = dynamic_cast<ui::CTabLayoutUI*>(m_keyFunctionSwitch.data());
     if (!function || !keyFunction)

@@ -58,7 +58,9 @@ namespace devmsg {
 inline constexpr unsigned kLinkStateHint = 3330;
 } // namespace devmsg
 
-class CCorvantaUSBDevice : public ui::CHorizontalLayoutUI, public ui::CNotifyPump, public ui::INotifyUI {
+class CCorvantaUSBDevice : public ui::CHorizontalLayoutUI,
+                           public ui::CNotifyPump,
+                           public ui::INotifyUI {
 public:
     CCorvantaUSBDevice();
     ~CCorvantaUSBDevice() override;

@@ -8,8 +8,8 @@ namespace kx::model {
 namespace event {
 inline constexpr std::uint16_t kRefresh = 0x401;
 inline constexpr std::uint16_t kReload = 0x402;
-inline constexpr std::uint16_t kKeyPress = 0x500;   // + key slot
-inline constexpr std::uint16_t kKeyRelease = 0x600; // + key slot
+inline constexpr std::uint16_t kKeyPress = 0x500;             // + key slot
+inline constexpr std::uint16_t kKeyRelease = 0x600;           // + key slot
 inline constexpr std::uint16_t kProfileSwitch = 0x1000;       // + X * 16 + profile
 inline constexpr std::uint16_t kProfileSwitchMarked = 0x1100; // the same, X kept in the record
 } // namespace event

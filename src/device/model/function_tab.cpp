@@ -11,8 +11,12 @@ struct TabRow {
 };
 
 constexpr TabRow kRows[] = {
-    {2, {0, 1}}, {6, {0, 1}}, {3, {1, std::nullopt}}, {8, {1, std::nullopt}},
-    {7, {0, 2}}, {5, {2, std::nullopt}},
+    {2, {0, 1}},
+    {6, {0, 1}},
+    {3, {1, std::nullopt}},
+    {8, {1, std::nullopt}},
+    {7, {0, 2}},
+    {5, {2, std::nullopt}},
 };
 
 } // namespace

@@ -5,7 +5,8 @@
 namespace kx::model {
 namespace {
 
-bool SlotHasCode(std::span<const std::uint8_t> defaults, int slot, const KeyboardDefaultCode& code) {
+bool SlotHasCode(std::span<const std::uint8_t> defaults, int slot,
+                 const KeyboardDefaultCode& code) {
     const auto at = defaults.begin() + 3 * slot;
     return std::equal(code.begin(), code.end(), at);
 }
@@ -15,8 +16,8 @@ bool SlotHasCode(std::span<const std::uint8_t> defaults, int slot, const Keyboar
 KeyMaps BuildKeyMaps(std::span<const std::uint8_t> defaults, std::span<const std::uint8_t> leds,
                      int slotCount) {
     KeyMaps maps;
-    if (slotCount <= 0 || slotCount > kMaxKeySlots || defaults.size() < std::size_t(slotCount) * 3 ||
-        leds.size() < std::size_t(slotCount))
+    if (slotCount <= 0 || slotCount > kMaxKeySlots ||
+        defaults.size() < std::size_t(slotCount) * 3 || leds.size() < std::size_t(slotCount))
         return maps;
     for (std::size_t p = 0; p < kKeyboardPositionCount; ++p) {
         for (int k = 0; k < slotCount; ++k) {

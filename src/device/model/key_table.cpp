@@ -9,8 +9,8 @@ namespace {
 using Visit = std::function<void(std::uint8_t slot, const KeyListEntry& entry)>;
 
 // The one filter both the table and the macro list go through.
-void ForEachWrittenKey(const std::vector<KeyListEntry>& keys, const SlotTable& slotOf, int slotCount,
-                       const Visit& visit) {
+void ForEachWrittenKey(const std::vector<KeyListEntry>& keys, const SlotTable& slotOf,
+                       int slotCount, const Visit& visit) {
     const std::size_t count = std::min(keys.size(), kAssignablePositions);
     for (std::size_t p = 0; p < count; ++p) {
         const std::uint8_t slot = slotOf[p];

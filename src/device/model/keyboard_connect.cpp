@@ -14,8 +14,8 @@
 namespace kx::model {
 
 bool CCorvantaKeyboardDevice::OpenCommand(const std::string& path, int link) {
-    CHidDevice& handle = link == proto::kLinkWireless ? m_command->WirelessDevice()
-                                                       : m_command->WiredDevice();
+    CHidDevice& handle =
+        link == proto::kLinkWireless ? m_command->WirelessDevice() : m_command->WiredDevice();
     if (!handle.Open(path, true, true, true, false))
         return false;
     m_command->SetLinkType(link);
@@ -39,14 +39,16 @@ bool CCorvantaKeyboardDevice::ReadKeyTables() {
     t.ReadDeviceInfo(m_info.data());
     const int slotCount = KeySlotCount();
     // A key count whose table would not fit one block is not believed.
-    const bool usable = slotCount <= kMaxKeySlots && t.SetBlockSize(slotCount * 3) == proto::kResultOk;
+    const bool usable =
+        slotCount <= kMaxKeySlots && t.SetBlockSize(slotCount * 3) == proto::kResultOk;
     if (usable) {
         t.ReadKeyDefaults(m_deviceDefaults.data());
         t.ReadLedIndexes(m_deviceLeds.data());
     }
     t.EndConfig(1);
     if (!usable) {
-        DebugOut::Line("keyboard reports " + std::to_string(slotCount) + " key slotCount: tables not read");
+        DebugOut::Line("keyboard reports " + std::to_string(slotCount) +
+                       " key slotCount: tables not read");
         return false;
     }
     m_maps = BuildKeyMaps(m_deviceDefaults, m_deviceLeds, slotCount);
@@ -138,8 +140,8 @@ int CCorvantaKeyboardDevice::ApplyLightSettings() {
     return 1;
 }
 
-void CCorvantaKeyboardDevice::SetLightSetting(std::uint32_t w0, std::uint32_t w1,
-                                              std::uint32_t w2, std::uint16_t w3) {
+void CCorvantaKeyboardDevice::SetLightSetting(std::uint32_t w0, std::uint32_t w1, std::uint32_t w2,
+                                              std::uint16_t w3) {
     CCorvantaUSBDevice::SetLightSetting(w0, w1, w2, w3);
     m_profile.WriteLightInfo(GetLightSettingRecord());
 }
@@ -213,9 +215,9 @@ int CCorvantaKeyboardDevice::WriteKeyTable(int page, const std::vector<KeyListEn
     const int slotCount = KeySlotCount();
     if (slotCount > kMaxKeySlots || t.SetBlockSize(slotCount * 3) != proto::kResultOk)
         return proto::kResultNoReply;
-    const std::vector<std::uint8_t> table = AssembleKeyTable(
-        std::span(m_deviceDefaults).first(std::size_t(slotCount) * 3), m_maps.slotOf, slotCount, keys,
-        MacroCount(DataFolder()));
+    const std::vector<std::uint8_t> table =
+        AssembleKeyTable(std::span(m_deviceDefaults).first(std::size_t(slotCount) * 3),
+                         m_maps.slotOf, slotCount, keys, MacroCount(DataFolder()));
     t.StartConfig();
     const int result = t.WriteKeyMap(table.data(), page);
     t.EndConfig(1);

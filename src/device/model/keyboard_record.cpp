@@ -37,7 +37,8 @@ RecordReading ReadRecord(const KeyboardRecord& rec, const std::vector<LightModeE
     r.light.customGroup = rec[kCustomGroup];
 
     r.system = currentSystem;
-    r.system.sleep = SleepIndexFromSeconds(static_cast<std::uint16_t>(rec[kSleepLow] | rec[kSleepHigh] << 8));
+    r.system.sleep =
+        SleepIndexFromSeconds(static_cast<std::uint16_t>(rec[kSleepLow] | rec[kSleepHigh] << 8));
     r.system.key6Flag = rec[kKey6];
     r.system.winFlag = rec[kWinLock];
     r.system.wFlag = rec[kWFlag];

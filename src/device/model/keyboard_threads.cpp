@@ -46,7 +46,8 @@ void CCorvantaKeyboardDevice::ResetPreviewState() {
 }
 
 void CCorvantaKeyboardDevice::StartPreviewThread() {
-    m_previewThread.Start([this](std::stop_token stop, WorkerThread& self) { PreviewLoop(stop, self); });
+    m_previewThread.Start(
+        [this](std::stop_token stop, WorkerThread& self) { PreviewLoop(stop, self); });
 }
 
 void CCorvantaKeyboardDevice::PreviewLoop(std::stop_token stop, WorkerThread& self) {
@@ -112,7 +113,8 @@ void CCorvantaKeyboardDevice::ReactiveStep() {
         else
             level = level > kReleasedFall ? static_cast<std::uint8_t>(level - kReleasedFall) : 0;
         const Rgb c = WheelColor(m_colorIndex[p]);
-        m_previewColors[p] = {c.red, c.green, c.blue, static_cast<std::uint8_t>(alpha * level / 256)};
+        m_previewColors[p] = {c.red, c.green, c.blue,
+                              static_cast<std::uint8_t>(alpha * level / 256)};
     }
 }
 
@@ -136,8 +138,12 @@ void CCorvantaKeyboardDevice::OnKeyEvent(int slot, int phase) {
     if (slot < 0 || slot >= kNoSlot)
         return; // 255 marks positions the keyboard lacks
     for (std::size_t p = 0; p < kKeyboardPositionCount; ++p) {
-        if (m_maps.slotOf[p] == slot)
+        if (m_maps.slotOf[p] == slot) {
+            DebugOut::Line("key slot " + std::to_string(slot) +
+                           (phase == kPressPhase ? " pressed" : " released") + ": position " +
+                           std::to_string(p));
             return StartKeyEffect(static_cast<int>(p), phase);
+        }
     }
 }
 
@@ -216,11 +222,13 @@ bool CCorvantaKeyboardDevice::SetEventInterface(const std::string& path, int kin
     ei->caps = ei->handle->GetCollectionCaps();
     ei->inputLength = ei->handle->GetCaps().inputReportByteLength;
     ei->open = true;
-    ei->thread.Start([this, ei](std::stop_token stop, WorkerThread& self) { EventLoop(*ei, stop, self); });
+    ei->thread.Start(
+        [this, ei](std::stop_token stop, WorkerThread& self) { EventLoop(*ei, stop, self); });
     return true;
 }
 
-void CCorvantaKeyboardDevice::EventLoop(EventInterface& ei, std::stop_token stop, WorkerThread& self) {
+void CCorvantaKeyboardDevice::EventLoop(EventInterface& ei, std::stop_token stop,
+                                        WorkerThread& self) {
     std::vector<std::uint8_t> report(std::max<std::size_t>(ei.inputLength, kMinEventReport));
     while (self.Wait(stop, 1ms)) {
         if (!ei.open)

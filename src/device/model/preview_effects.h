@@ -25,7 +25,8 @@ void PreviewBreathing(PreviewCounters& c, const LightSetting& s, PreviewBuffer o
 void PreviewBreathingPalette(PreviewCounters& c, const LightSetting& s, PreviewBuffer out);
 void PreviewStatic(const LightSetting& s, PreviewBuffer out);
 void PreviewSpectrum(PreviewCounters& c, const LightSetting& s, PreviewBuffer out);
-void PreviewFlash(PreviewCounters& c, const LightSetting& s, std::uint64_t nowMs, PreviewBuffer out);
+void PreviewFlash(PreviewCounters& c, const LightSetting& s, std::uint64_t nowMs,
+                  PreviewBuffer out);
 void PreviewFlashPalette(PreviewCounters& c, const LightSetting& s, std::uint64_t nowMs,
                          PreviewBuffer out);
 void PreviewOff(PreviewBuffer out);

@@ -36,12 +36,24 @@ std::array<Rgb, kWheelSize> BuildWheel() {
         const auto fall = static_cast<std::uint8_t>(Interpolate(kFall, i));
         Rgb& c = wheel[static_cast<std::size_t>(pos)];
         switch (pos / kHalf) {
-        case 0: c = {255, rise, 0}; break;
-        case 1: c = {fall, 255, 0}; break;
-        case 2: c = {0, 255, rise}; break;
-        case 3: c = {0, fall, 255}; break;
-        case 4: c = {rise, 0, 255}; break;
-        default: c = {255, 0, fall}; break;
+        case 0:
+            c = {255, rise, 0};
+            break;
+        case 1:
+            c = {fall, 255, 0};
+            break;
+        case 2:
+            c = {0, 255, rise};
+            break;
+        case 3:
+            c = {0, fall, 255};
+            break;
+        case 4:
+            c = {rise, 0, 255};
+            break;
+        default:
+            c = {255, 0, fall};
+            break;
         }
     }
     for (std::size_t pos = kHueSteps; pos < kWheelSize; ++pos)
@@ -81,7 +93,8 @@ std::uint8_t BrightnessAlpha(std::uint8_t level) {
 }
 
 std::uint32_t FlashPeriodMs(std::uint8_t speed) {
-    const std::uint8_t units = speed < kLevelCount ? kFlashPeriodUnits[speed] : kFlashPeriodUnits[0];
+    const std::uint8_t units =
+        speed < kLevelCount ? kFlashPeriodUnits[speed] : kFlashPeriodUnits[0];
     return units * kFlashUnitMs;
 }
 

@@ -35,8 +35,8 @@ inline constexpr std::uint32_t kFlashUnitMs = 200;
 inline constexpr std::array<std::uint8_t, kLevelCount> kFlashPeriodUnits = {8, 6, 4, 2, 1};
 
 inline constexpr std::size_t kPaletteSize = 4;
-inline constexpr std::array<Rgb, kPaletteSize> kPalette = {
-    Rgb{0, 255, 180}, Rgb{0, 255, 0}, Rgb{255, 255, 255}, Rgb{255, 0, 0}};
+inline constexpr std::array<Rgb, kPaletteSize> kPalette = {Rgb{0, 255, 180}, Rgb{0, 255, 0},
+                                                           Rgb{255, 255, 255}, Rgb{255, 0, 0}};
 
 // A level outside 0..4 counts as level 0.
 std::uint8_t BrightnessAlpha(std::uint8_t level);

@@ -81,8 +81,8 @@ void CCorvantaUSBDevice::PaintLightButton(int index, std::uint32_t colorWord, in
 }
 
 int CCorvantaUSBDevice::LiveFrameLength() const {
-    const std::size_t n = m_command->IsWireless() ? m_previewColors.size()
-                                                  : m_info[proto::kInfoKeyCount];
+    const std::size_t n =
+        m_command->IsWireless() ? m_previewColors.size() : m_info[proto::kInfoKeyCount];
     return static_cast<int>(std::min(n * 3, kLiveFrameBytes));
 }
 

@@ -5,7 +5,8 @@ namespace kx::model {
 bool WorkerThread::Start(Body body) {
     if (m_thread.joinable())
         return false;
-    m_thread = std::jthread([this, body = std::move(body)](std::stop_token stop) { body(stop, *this); });
+    m_thread =
+        std::jthread([this, body = std::move(body)](std::stop_token stop) { body(stop, *this); });
     return true;
 }
 
@@ -13,9 +14,7 @@ void WorkerThread::Stop() {
     if (!m_thread.joinable())
         return;
     m_thread.request_stop();
-    {
-        std::lock_guard lock(m_mutex);
-    }
+    { std::lock_guard lock(m_mutex); }
     m_wake.notify_all();
     m_thread.join();
     m_thread = std::jthread();
