@@ -51,7 +51,9 @@ bool CCorvantaKeyboardDevice::ReadKeyTables() {
                        " key slotCount: tables not read");
         return false;
     }
-    m_maps = BuildKeyMaps(m_deviceDefaults, m_deviceLeds, slotCount);
+    const KeyMaps maps = BuildKeyMaps(m_deviceDefaults, m_deviceLeds, slotCount);
+    std::lock_guard lock(m_previewLock); // the event threads look slots up
+    m_maps = maps;
     return true;
 }
 

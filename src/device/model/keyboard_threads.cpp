@@ -137,6 +137,7 @@ void CCorvantaKeyboardDevice::StartKeyEffect(int position, int phase) {
 void CCorvantaKeyboardDevice::OnKeyEvent(int slot, int phase) {
     if (slot < 0 || slot >= kNoSlot)
         return; // 255 marks positions the keyboard lacks
+    std::lock_guard lock(m_previewLock);
     for (std::size_t p = 0; p < kKeyboardPositionCount; ++p) {
         if (m_maps.slotOf[p] == slot) {
             DebugOut::Line("key slot " + std::to_string(slot) +
