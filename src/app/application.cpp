@@ -84,6 +84,7 @@ int RunApplication(int argc, char** argv, const AppOptions& options) {
     int exitCode = 0;
     {
         CMainWnd wnd(&context, *hid);
+        wnd.SetProgramBus(&guard.Bus());
         if (!wnd.Create(nullptr, "Kestrelix", 0, 0, 0, kWindowWidth, kWindowHeight))
             return 0;
         wnd.CenterWindow();

@@ -3,6 +3,8 @@
 #include "device/model/corvanta_keyboard_device.h"
 #include "device/model/device_key_button.h"
 #include "device/model/select_panel.h"
+#include "panels/device_option_ui.h"
+#include "panels/mp_device_power_ui.h"
 #include "ui/control_factory.h"
 #include "ui/dialog_builder.h"
 
@@ -16,6 +18,8 @@ const std::vector<ControlClass>& ControlClasses() {
         {"CorvantaKeyboardDevice", [] { return new model::CCorvantaKeyboardDevice(); }},
         {"DeviceKeyButton", [] { return new model::CDeviceKeyButtonUI(); }},
         {"SelectPanel", [] { return new model::CSelectPanelUI(); }},
+        {"DeviceOption", [] { return new panels::CDeviceOptionUI(); }},
+        {"MpDevicePower", [] { return new panels::CMpDevicePowerUI(); }},
     };
     return classes;
 }

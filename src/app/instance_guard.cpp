@@ -14,7 +14,9 @@
 
 namespace kx {
 
-InstanceGuard::InstanceGuard(QObject* parent) : QObject(parent) {}
+InstanceGuard::InstanceGuard(QObject* parent) : QObject(parent) {
+    connect(&m_bus, &ProgramBus::raiseRequested, this, &InstanceGuard::raiseRequested);
+}
 
 InstanceGuard::~InstanceGuard() {
     if (m_onBus) {
@@ -33,7 +35,9 @@ InstanceGuard::Outcome InstanceGuard::Acquire() {
 
     // The object is in place before the name is taken, so a second start that
     // sees the name can always reach it.
-    bus.registerObject(kBusPath, this, QDBusConnection::ExportScriptableSlots);
+    bus.registerObject(kBusPath, &m_bus,
+                       QDBusConnection::ExportScriptableSlots |
+                           QDBusConnection::ExportScriptableSignals);
     const auto reply =
         bus.interface()->registerService(kBusService, QDBusConnectionInterface::DontQueueService,
                                          QDBusConnectionInterface::DontAllowReplacement);
@@ -46,11 +50,6 @@ InstanceGuard::Outcome InstanceGuard::Acquire() {
         QDBusMessage::createMethodCall(kBusService, kBusPath, kBusInterface, "Raise");
     bus.call(raise, QDBus::Block, 2000);
     return Outcome::AlreadyRunning;
-}
-
-void InstanceGuard::Raise() {
-    DebugOut::Line("second start: come to the front");
-    emit raiseRequested();
 }
 
 bool InstanceGuard::AcquireLockFile() {

@@ -4,6 +4,8 @@
 // folder keeps the guard (a second start then simply leaves).
 #pragma once
 
+#include "app/program_bus.h"
+
 #include <QObject>
 #include <QString>
 
@@ -15,7 +17,6 @@ inline constexpr const char* kBusInterface = "org.kestrelix.Kestrelix";
 
 class InstanceGuard : public QObject {
     Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.kestrelix.Kestrelix")
 
 public:
     enum class Outcome { First, AlreadyRunning };
@@ -27,16 +28,15 @@ public:
     // come to the front.
     Outcome Acquire();
     bool UsesSessionBus() const { return m_onBus; }
-
-public slots:
-    // Called over the bus by a second start.
-    Q_SCRIPTABLE void Raise();
+    // The object other programs reach on the bus (present without a bus too).
+    ProgramBus& Bus() { return m_bus; }
 
 signals:
     void raiseRequested();
 
 private:
     bool AcquireLockFile();
+    ProgramBus m_bus;
     bool m_onBus = false;
     int m_lockFd = -1;
 };

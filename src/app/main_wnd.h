@@ -1,19 +1,47 @@
 // The program's main window: title bar, device selector bar and device area.
-// It keeps the known-device list in step through the discovery thread, whose
-// arrivals, removals and first-pass notice it handles on the UI thread.
+// It owns one page per device family, binds the collections discovery
+// announces to them, routes control notifications to the selected device,
+// keeps the tray icon and answers other programs through the program bus.
 #pragma once
 
 #include "device/access/discovery.h"
+#include "ui/tray_icon.h"
 #include "ui/window_impl_base.h"
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace kx {
 
 namespace model {
+class CCorvantaUSBDevice;
 class CCorvantaKeyboardDevice;
-}
+} // namespace model
+namespace panels {
+class CDeviceOptionUI;
+class CMpDevicePowerUI;
+} // namespace panels
+class ProgramBus;
+class CAboutWnd;
+class SleepWatcher;
+
+// Messages of the main window (numbers as the device classes and entries send them).
+namespace mainmsg {
+inline constexpr unsigned kLinkStateHint = 3330;
+inline constexpr unsigned kShowEntry = 3331;
+inline constexpr unsigned kTray = 1025;
+} // namespace mainmsg
+
+// Timers of the main window.
+namespace mainwnd_timer {
+inline constexpr int kFitMonitor = 1011;
+inline constexpr int kKeepAlive = 1031;
+inline constexpr int kTrayMenu = 1032;
+inline constexpr int kProfileSwitch = 1055;
+inline constexpr int kGameRestore = 1066;
+} // namespace mainwnd_timer
 
 class CMainWnd : public ui::WindowImplBase, public DiscoveryListener {
 public:
@@ -24,6 +52,7 @@ public:
     QString GetWindowClassName() const override { return QStringLiteral("MainWnd"); }
     void InitWindow() override;
     void Notify(ui::TNotifyUI& msg) override;
+    intptr_t HandleMessage(unsigned msg, uintptr_t wParam, intptr_t lParam, bool& handled) override;
     ui::CControlUI* CreateControl(const QString& className) override;
     void OnFinalMessage() override;
 
@@ -40,27 +69,96 @@ public:
     void SetFirstShownCallback(std::function<void()> callback) {
         m_firstShown = std::move(callback);
     }
-    // Stops the discovery thread; safe to call more than once.
+    // Stops discovery, then the devices' threads; safe to call more than once.
     void StopThreads();
+    // Other programs reach the window through this object (may be null).
+    void SetProgramBus(ProgramBus* bus);
 
-    // The keyboard page once the keyboard has arrived (null before).
-    model::CCorvantaKeyboardDevice* KeyboardPage() const { return m_keyboard; }
+    // --- Pages ------------------------------------------------------------------
+    // Builds the page of a family (page table index) for a supported-device row.
+    bool CreatePage(int page, int supportedRow);
+    bool PageExists(int knownIndex) const;
+    int EntryCount() const;
+    panels::CDeviceOptionUI* Entry(int i) const;
+    // The entry whose device has this page index, or -1.
+    int EntryOfPage(int pageIndex) const;
+    void ShowEntry(int i, bool visible, bool select);
+    void HideEntry(int i);
+    int ConnectedEntries() const;
+    model::CCorvantaUSBDevice* SelectedDevice() const;
+    const std::vector<model::CCorvantaUSBDevice*>& Family(int page) const {
+        return m_families[static_cast<std::size_t>(page)];
+    }
+    model::CCorvantaKeyboardDevice* KeyboardPage() const;
+
+    // --- Light control, game light, power ------------------------------------
+    bool LightControl() const { return m_lightControl; }
+    void SetLightControl(bool on, bool broadcast);
+    // event 0..3 (start, end, kill, death); false when nothing changed.
+    bool GameEvent(int event, int kind, int mode);
+    bool GameRestorePending() const;
+    std::uint8_t GamePreviousMode() const { return m_previousMode; }
+    void OnSuspend();
+    void OnResume();
+    bool Awake() const { return m_awake; }
+    // Tray menu items.
+    void MenuCommand(const QString& item);
+    void TrayClicked(bool left);
+    CAboutWnd* AboutWindow() const { return m_about; }
+    void CloseChildWindows();
 
 private:
+    struct Route;
+    static const std::vector<Route>& Routes();
+    void InstallRoutes();
+    void Startup();
+    void OnWindowTimer(int id);
+    void FitToMonitor();
     void UpdateNoDeviceHint();
-    // Seed of the device-page handling: the keyboard's page only.
-    model::CCorvantaKeyboardDevice* EnsureKeyboardPage();
-    void KeyboardArrived(int index, const DeviceIdentity& entry);
-    void KeyboardRemoved(int index);
-    void ShowPage(ui::CControlUI* page);
+    void UpdateConnectedState();
+    void ApplyArrival(int index);
+    void ApplyRemoval(int index);
+    void Attach(int index);
+    void Detach(int index);
+    void SwitchConnection(int wiredIndex, int receiverIndex);
+    model::CCorvantaUSBDevice* FindPage(int page, const DeviceIdentity& identity) const;
+    void OnShowEntryMessage(int pageIndex, bool show);
+    void OnLinkStateHint(int value);
+    void SetWindowHiddenOnDevices(bool hidden);
+    void OpenAbout();
+    void ShowTrayMenu();
+    void ApplyLightMode(model::CCorvantaUSBDevice* device, std::uint8_t mode);
+
+    // Route handlers.
+    void OnCloseButton(ui::TNotifyUI& msg, int);
+    void OnNoDeviceOk(ui::TNotifyUI& msg, int);
+    void OnLightControlButton(ui::TNotifyUI& msg, int);
+    void OnSelectNeighbour(ui::TNotifyUI& msg, int next);
+    void OnKeyClick(ui::TNotifyUI& msg, int position);
+    void OnDeviceSelect(ui::TNotifyUI& msg, int);
+    void OnFunctionTab(ui::TNotifyUI& msg, int tab);
+    void OnColorSlider(ui::TNotifyUI& msg, int channel);
+    void OnProfileCombo(ui::TNotifyUI& msg, int);
 
     const hid::HidSystem& m_hid;
     KnownDeviceList m_known;
     CallQueue m_calls;
     std::unique_ptr<Discovery> m_discovery;
     bool m_firstPassDone = false;
+    bool m_fitOnce = false;
     std::function<void()> m_firstShown;
-    model::CCorvantaKeyboardDevice* m_keyboard = nullptr; // owned by "device_tab"
+    std::array<std::vector<model::CCorvantaUSBDevice*>, 4> m_families;
+    std::vector<panels::CMpDevicePowerUI*> m_powerViews;
+    bool m_lightControl = true;
+    bool m_awake = true;
+    // Arrivals (true) and removals seen while suspended, applied on resume.
+    std::vector<std::pair<bool, int>> m_whileAsleep;
+    std::uint8_t m_previousMode = 1;
+    ProgramBus* m_bus = nullptr;
+    ui::CTrayIcon m_tray;
+    CAboutWnd* m_about = nullptr;
+    std::unique_ptr<SleepWatcher> m_sleep;
+    bool m_stopped = false;
 };
 
 } // namespace kx

@@ -1,0 +1,17 @@
+// The about window: the program's name and version, shown modal over the
+// main window.
+#pragma once
+
+#include "ui/window_impl_base.h"
+
+namespace kx {
+
+class CAboutWnd : public ui::WindowImplBase {
+public:
+    using WindowImplBase::WindowImplBase;
+    QString GetSkinFile() override { return QStringLiteral("XML_ABOUT"); }
+    QString GetWindowClassName() const override { return QStringLiteral("AboutWnd"); }
+    void InitWindow() override;
+};
+
+} // namespace kx

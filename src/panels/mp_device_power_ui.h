@@ -1,0 +1,45 @@
+// CMpDevicePowerUI: the power view of a device page: battery level, how the
+// device is powered, whether it is on its 2.4 GHz receiver, and for a mouse
+// pad the phone on its charging surface.
+#pragma once
+
+#include "device/model/power_view.h"
+#include "ui/layouts.h"
+
+#include <QPointer>
+#include <cstddef>
+
+namespace kx::panels {
+
+class CMpDevicePowerUI : public ui::CHorizontalLayoutUI, public model::IPowerView {
+public:
+    QString GetClass() const override;
+    void* GetInterface(const QString& name) override;
+    bool Activate() override;
+
+    void SetDeviceType(int type, int second) {
+        m_type = type;
+        m_second = second;
+    }
+    int GetDeviceType() const { return m_type; }
+    int GetSecondValue() const { return m_second; }
+
+    void SetPowerViewVisible(bool visible);
+    // Fills the view from a power status block; a longer one is cut to 64
+    // bytes and a shorter one zero-filled.
+    void ShowStatus(const std::uint8_t* block, std::size_t length);
+    void ShowPowerStatus(const std::uint8_t (&block)[model::kPowerBlockSize]) override {
+        ShowStatus(block, model::kPowerBlockSize);
+    }
+    void SetHasPowerView(bool has) override { SetPowerViewVisible(has); }
+
+private:
+    ui::CControlUI* Part(int which);
+
+    int m_type = 0;
+    int m_second = 0;
+    bool m_found = false;
+    QPointer<ui::CControlUI> m_parts[6];
+};
+
+} // namespace kx::panels

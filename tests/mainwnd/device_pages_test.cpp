@@ -1,0 +1,93 @@
+// Devices arriving and leaving: pages, selector entries, the no-device hint
+// and the switch between the wired and the 2.4 GHz link.
+#include "main_wnd_fixture.h"
+
+#include "firmware/keyboard_core.h"
+
+namespace kx::test {
+namespace {
+
+using emu::DeviceModel;
+
+TEST_F(MainWndTest, StartsWithTheKeyboardPageHiddenAndTheHintShown) {
+    ASSERT_NE(Keyboard(), nullptr);
+    EXPECT_FALSE(EntryShown());
+    EXPECT_TRUE(HintShown());
+    EXPECT_EQ(m_wnd->SelectedDevice(), nullptr);
+}
+
+TEST_F(MainWndTest, WiredKeyboardIsShownSelectedAndConnectedThenHiddenWhenUnplugged) {
+    EmulatedDevice kb = Emulate(DeviceModel::Keyboard);
+    ASSERT_TRUE(WaitUntil([this] { return KeyboardLive(); }));
+    EXPECT_FALSE(HintShown());
+    EXPECT_EQ(m_wnd->SelectedDevice(), Keyboard());
+    EXPECT_FALSE(Keyboard()->CommandTransport().IsWireless());
+    EXPECT_TRUE(WaitUntil([this] { return Keyboard()->EventThreadRunning(kTypeKeyboard); }));
+
+    kb.device->Unplug();
+    ASSERT_TRUE(WaitUntil([this] { return !EntryShown(); }));
+    EXPECT_TRUE(HintShown());
+    EXPECT_FALSE(Keyboard()->CommandTransport().IsOpen());
+    EXPECT_EQ(m_wnd->SelectedDevice(), nullptr);
+
+    ASSERT_TRUE(kb.device->Replug());
+    EXPECT_TRUE(WaitUntil([this] { return KeyboardLive(); })) << "the page is reused";
+}
+
+TEST_F(MainWndTest, ReceiverBesideTheWiredKeyboardLeavesItWiredUntilTheCableGoes) {
+    EmulatedDevice kb = Emulate(DeviceModel::Keyboard);
+    ASSERT_TRUE(WaitUntil([this] { return KeyboardLive(); }));
+    EmulatedDevice receiver = Emulate(DeviceModel::KeyboardReceiver, kb.core);
+    ASSERT_TRUE(WaitUntil([this] { return m_wnd->KnownDevices().ClaimedIndexes().size() == 4; }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Keyboard()->CommandTransport().IsWireless());
+    EXPECT_TRUE(EntryShown());
+
+    model::CCorvantaKeyboardDevice* page = Keyboard();
+    kb.device->Unplug();
+    ASSERT_TRUE(WaitUntil([page] { return page->CommandTransport().IsWireless(); }));
+    EXPECT_EQ(Keyboard(), page) << "the same page serves both links";
+    EXPECT_TRUE(page->CommandTransport().IsOpen());
+    EXPECT_TRUE(WaitUntil([this] { return EntryShown() && !HintShown(); }));
+    // The receiver answers for the keyboard on the new link.
+    EXPECT_TRUE(page->CommandTransport().QueryWirelessLink());
+}
+
+TEST_F(MainWndTest, SleepingWirelessKeyboardIsRetriedAndShownWhenItWakes) {
+    auto core = std::make_shared<emu::KeyboardCore>();
+    core->SetAwake(false);
+    EmulatedDevice receiver = Emulate(DeviceModel::KeyboardReceiver, core);
+    ASSERT_TRUE(WaitUntil([this] { return Entry() && Entry()->LinkFailures() > 0; }));
+    EXPECT_FALSE(EntryShown());
+    EXPECT_TRUE(HintShown());
+    EXPECT_TRUE(Keyboard()->CommandTransport().IsWireless());
+
+    core->SetAwake(true);
+    EXPECT_TRUE(WaitUntil([this] { return KeyboardLive(); }, 6000));
+    EXPECT_EQ(Entry()->LinkFailures(), 0);
+}
+
+TEST_F(MainWndTest, ArrivalsWhileSuspendedAreAppliedOnResume) {
+    m_wnd->OnSuspend();
+    EmulatedDevice kb = Emulate(DeviceModel::Keyboard);
+    ASSERT_TRUE(WaitUntil([this] { return !m_wnd->KnownDevices().ClaimedIndexes().empty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(EntryShown());
+    EXPECT_FALSE(Keyboard()->GetSoftwareLightControl());
+
+    m_wnd->OnResume();
+    EXPECT_TRUE(WaitUntil([this] { return KeyboardLive(); }));
+    EXPECT_TRUE(Keyboard()->GetSoftwareLightControl());
+}
+
+TEST_F(MainWndTest, OutOfRangeAndForeignIndexesAreIgnored) {
+    for (int index : {-1, 11, 1000, 1 << 30}) {
+        m_wnd->OnDeviceArrived(index);
+        m_wnd->OnDeviceRemoved(index);
+    }
+    EXPECT_FALSE(EntryShown());
+    EXPECT_TRUE(HintShown());
+}
+
+} // namespace
+} // namespace kx::test

@@ -1,0 +1,66 @@
+// Game light events: the mode changes on the selected device for five
+// seconds and the user's own mode comes back.
+#include "main_wnd_fixture.h"
+
+namespace kx::test {
+namespace {
+
+using emu::DeviceModel;
+
+class GameLightTest : public MainWndTest {
+protected:
+    void SetUp() override {
+        m_kb = Emulate(DeviceModel::Keyboard);
+        ASSERT_TRUE(WaitUntil([this] { return KeyboardLive(); }));
+        ASSERT_GT(Keyboard()->LightNames().modes.size(), 3u);
+        m_own = Keyboard()->GetLightSettingRecord().mode;
+    }
+    std::uint8_t Mode() const { return Keyboard()->GetLightSettingRecord().mode; }
+    // A valid mode index other than the user's own.
+    int OtherMode(int skip = -1) const {
+        for (int m = 1;; ++m)
+            if (m != m_own && m != skip)
+                return m;
+    }
+    EmulatedDevice m_kb;
+    std::uint8_t m_own = 0;
+};
+
+TEST_F(GameLightTest, ModesOutsideTheFamilysListAndUnknownKindsChangeNothing) {
+    const int count = static_cast<int>(Keyboard()->LightNames().modes.size());
+    const struct {
+        int event, kind, mode;
+    } cases[] = {{0, 0, count}, {0, 0, -1}, {0, 3, 1}, {0, -1, 1}, {4, 0, 1}, {1, 0, 1 << 20}};
+    for (const auto& c : cases) {
+        EXPECT_FALSE(m_wnd->GameEvent(c.event, c.kind, c.mode))
+            << c.event << "," << c.kind << "," << c.mode;
+        EXPECT_EQ(Mode(), m_own);
+        EXPECT_FALSE(m_wnd->GameRestorePending());
+    }
+}
+
+TEST_F(GameLightTest, SecondStartKeepsTheUsersModeAndTheLastEventRestoresItAfterFiveSeconds) {
+    const int first = OtherMode();
+    const int second = OtherMode(first);
+    ASSERT_TRUE(m_wnd->GameEvent(0, 0, first));
+    EXPECT_EQ(Mode(), first);
+    ASSERT_TRUE(m_wnd->GameEvent(0, 0, second));
+    EXPECT_EQ(Mode(), second);
+    const std::uint8_t expected = m_own == 0 || m_own > 20 ? 1 : m_own;
+    EXPECT_EQ(m_wnd->GamePreviousMode(), expected);
+
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitUntil([this] { return !m_wnd->GameRestorePending(); }, 7000));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4500));
+    EXPECT_EQ(Mode(), expected);
+}
+
+TEST_F(GameLightTest, NothingHappensWithoutASelectedDevice) {
+    m_kb.device->Unplug();
+    ASSERT_TRUE(WaitUntil([this] { return !EntryShown(); }));
+    EXPECT_FALSE(m_wnd->GameEvent(0, 0, OtherMode()));
+    EXPECT_FALSE(m_wnd->GameRestorePending());
+}
+
+} // namespace
+} // namespace kx::test

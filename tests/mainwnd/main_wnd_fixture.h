@@ -1,0 +1,67 @@
+// The main window built from the real skin under the offscreen platform, its
+// discovery watching a private virtual bus with emulated devices.
+#pragma once
+
+#include "protocol/emulated_keyboard.h"
+#include "support/temp_dir.h"
+
+#include "app/control_creation.h"
+#include "app/main_wnd.h"
+#include "device/model/corvanta_keyboard_device.h"
+#include "panels/device_option_ui.h"
+#include "platform/app_paths.h"
+#include "ui/kx_ui.h"
+
+#include <QCoreApplication>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace kx::test {
+
+inline bool WaitUntil(const std::function<bool()>& done, int ms = 5000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+class MainWndTest : public EmulatedKeyboardTest {
+protected:
+    MainWndTest() {
+        setenv("XDG_DATA_HOME", m_data.Path().c_str(), 1);
+        m_ctx.SetResourcePath(QString::fromStdString((paths::ProgramFolder() / "skin").string()));
+        m_ctx.Resources().LoadResource("res.xml");
+        RegisterControlClasses(m_ctx.Factory());
+        m_wnd = std::make_unique<CMainWnd>(&m_ctx, m_system);
+        EXPECT_TRUE(m_wnd->Create(nullptr, "Kestrelix", 0, 0, 0, 800, 572));
+        EXPECT_TRUE(WaitUntil([this] { return m_wnd->FirstPassDone(); }));
+    }
+    ~MainWndTest() override {
+        if (m_wnd)
+            m_wnd->StopThreads();
+    }
+
+    int KeyboardEntry() const { return m_wnd->EntryOfPage(kPageKeyboard); }
+    panels::CDeviceOptionUI* Entry() const { return m_wnd->Entry(KeyboardEntry()); }
+    model::CCorvantaKeyboardDevice* Keyboard() const { return m_wnd->KeyboardPage(); }
+    bool HintShown() const {
+        ui::CControlUI* hint = m_wnd->GetPaintManager().FindControl("No_device_Link");
+        return hint && hint->IsVisible();
+    }
+    bool EntryShown() const { return Entry() && Entry()->IsShown(); }
+    // Connected, selected and read: the connect timer ran OnConnected.
+    bool KeyboardLive() const {
+        return EntryShown() && Entry()->IsEntrySelected() && Keyboard()->KeySlotCount() > 0;
+    }
+
+    TempDir m_data;
+    ui::CResourceContext m_ctx;
+    std::unique_ptr<CMainWnd> m_wnd;
+};
+
+} // namespace kx::test

@@ -1,0 +1,83 @@
+// Notifications reach the selected device by name and by prefix; without a
+// selected device the routes that need one change nothing.
+#include "main_wnd_fixture.h"
+
+#include "app/program_bus.h"
+
+namespace kx::test {
+namespace {
+
+using emu::DeviceModel;
+
+// Sends a notification as a control of that name would.
+void Send(CMainWnd& wnd, const QString& type, const QString& name) {
+    ui::COptionUI sender;
+    sender.SetName(name);
+    ui::TNotifyUI msg;
+    msg.sType = type;
+    msg.pSender = &sender;
+    wnd.Notify(msg);
+}
+
+TEST_F(MainWndTest, FunctionTabsGoToTheSelectedDevice) {
+    EmulatedDevice kb = Emulate(DeviceModel::Keyboard);
+    ASSERT_TRUE(WaitUntil([this] { return KeyboardLive(); }));
+    const struct {
+        const char* name;
+        int tab;
+    } cases[] = {{"key_Op_tab", 2}, {"macro_Op_tab", 3}, {"system_Op_tab", 4}, {"deng_Op_tab", 1}};
+    for (const auto& c : cases) {
+        Send(*m_wnd, "selectchanged", c.name);
+        EXPECT_EQ(Keyboard()->GetFunctionTab(), c.tab) << c.name;
+    }
+}
+
+TEST_F(MainWndTest, KeyClicksSelectAKeyOnlyOnTheAssignmentTab) {
+    EmulatedDevice kb = Emulate(DeviceModel::Keyboard);
+    ASSERT_TRUE(WaitUntil([this] { return KeyboardLive(); }));
+    Keyboard()->SetProfileName("p1");
+    Keyboard()->SetProfileFiles();
+    Send(*m_wnd, "selectchanged", "deng_Op_tab");
+    Send(*m_wnd, "click", "key_17");
+    EXPECT_EQ(Keyboard()->GetSelectionValue(0), -1) << "lighting tab";
+    Send(*m_wnd, "selectchanged", "key_Op_tab");
+    Send(*m_wnd, "click", "key_17");
+    EXPECT_EQ(Keyboard()->GetSelectionValue(0), 17);
+}
+
+TEST_F(MainWndTest, RoutesNeedingADeviceDoNothingWithoutOne) {
+    const int before = Keyboard()->GetFunctionTab();
+    Send(*m_wnd, "selectchanged", "macro_Op_tab");
+    Send(*m_wnd, "click", "key_3");
+    EXPECT_EQ(Keyboard()->GetFunctionTab(), before);
+    EXPECT_EQ(Keyboard()->GetSelectionValue(0), -1);
+}
+
+TEST_F(MainWndTest, LightControlButtonTogglesEveryDeviceAndAnnouncesIt) {
+    ProgramBus bus;
+    m_wnd->SetProgramBus(&bus);
+    QList<int> announced;
+    QObject::connect(&bus, &ProgramBus::LightControlChanged,
+                     [&announced](int, int on) { announced << on; });
+    Send(*m_wnd, "click", "control_light_status");
+    EXPECT_FALSE(m_wnd->LightControl());
+    EXPECT_FALSE(Keyboard()->GetSoftwareLightControl());
+    Send(*m_wnd, "click", "control_light_status");
+    EXPECT_TRUE(Keyboard()->GetSoftwareLightControl());
+    EXPECT_EQ(announced, (QList<int>{0, 1}));
+
+    // From another program: only kind 1 with 0 or 1 counts, and nothing is announced.
+    const struct {
+        int kind, on;
+        bool accepted, after;
+    } cases[] = {
+        {1, 0, true, false}, {2, 1, false, false}, {1, 5, false, false}, {1, 1, true, true}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(bus.SetLightControl(c.kind, c.on), c.accepted) << c.kind << "," << c.on;
+        EXPECT_EQ(m_wnd->LightControl(), c.after) << c.kind << "," << c.on;
+    }
+    EXPECT_EQ(announced.size(), 2);
+}
+
+} // namespace
+} // namespace kx::test
