@@ -6,6 +6,7 @@
 #include "app/instance_guard.h"
 #include "app/main_wnd.h"
 #include "app/private_fonts.h"
+#include "panels/device_option_ui.h"
 #include "platform/app_paths.h"
 #include "platform/debug_out.h"
 #include "platform/hid/default_backends.h"
@@ -39,6 +40,10 @@ QString FontFace(const PrivateFonts& fonts) {
 // Saves the window a moment after it was first shown, so it is fully painted.
 void ArmScreenshot(CMainWnd& wnd, const QString& file, int& exitCode) {
     wnd.SetFirstShownCallback([&wnd, file, &exitCode] {
+        // The picture shows the keyboard's page when the keyboard is there.
+        if (panels::CDeviceOptionUI* kb = wnd.Entry(wnd.EntryOfPage(kPageKeyboard));
+            kb && kb->IsShown())
+            wnd.ShowEntry(wnd.EntryOfPage(kPageKeyboard), true, true);
         QTimer::singleShot(300, [&wnd, file, &exitCode] {
             QWidget* w = wnd.GetHWND();
             const bool saved = w && w->grab().save(file, "PNG");

@@ -16,6 +16,8 @@ const std::vector<ControlClass>& ControlClasses() {
     // The device pages and panels register here as they are built.
     static const std::vector<ControlClass> classes = {
         {"CorvantaKeyboardDevice", [] { return new model::CCorvantaKeyboardDevice(); }},
+        // The device base serves the families whose own class is not built yet.
+        {"CorvantaUSBDevice", [] { return new model::CCorvantaUSBDevice(); }},
         {"DeviceKeyButton", [] { return new model::CDeviceKeyButtonUI(); }},
         {"SelectPanel", [] { return new model::CSelectPanelUI(); }},
         {"DeviceOption", [] { return new panels::CDeviceOptionUI(); }},

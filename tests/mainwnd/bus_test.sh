@@ -4,6 +4,7 @@
 # control. Runs inside its own session bus; exit 77 = skipped.
 set -u
 kestrelix=$1
+vdev=$2
 command -v dbus-run-session >/dev/null || { echo "SKIP: dbus-run-session not installed"; exit 77; }
 command -v dbus-send >/dev/null || { echo "SKIP: dbus-send not installed"; exit 77; }
 if [ -z "${KX_INSIDE_SESSION:-}" ]; then
@@ -11,9 +12,15 @@ if [ -z "${KX_INSIDE_SESSION:-}" ]; then
 fi
 
 work=$(mktemp -d)
-trap 'kill $app 2>/dev/null; wait $app 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $app $dev 2>/dev/null; wait $app $dev 2>/dev/null; rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config
-"$kestrelix" --demo >/dev/null 2>&1 &
+# Only the keyboard, so it is the selected device.
+mkdir -p "$work/bus"
+mkfifo "$work/vdev.in"
+"$vdev" --bus "$work/bus" keyboard <"$work/vdev.in" >/dev/null 2>&1 &
+dev=$!
+exec 3>"$work/vdev.in" # its input stays open while the test runs
+KESTRELIX_VHID_DIR=$work/bus "$kestrelix" >/dev/null 2>&1 &
 app=$!
 
 call() { # method args... -> the reply's values on one line

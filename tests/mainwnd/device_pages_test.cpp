@@ -80,6 +80,41 @@ TEST_F(MainWndTest, ArrivalsWhileSuspendedAreAppliedOnResume) {
     EXPECT_TRUE(Keyboard()->GetSoftwareLightControl());
 }
 
+TEST_F(MainWndTest, FirstDeviceIsSelectedASecondOnlyShownAndRemovalMovesTheSelection) {
+    EmulatedDevice kb = Emulate(DeviceModel::Keyboard);
+    ASSERT_TRUE(WaitUntil([this] { return KeyboardLive(); }));
+    emu::VirtualDevice& mouse = Plug(DeviceModel::Mouse);
+    const int mouseEntry = m_wnd->EntryOfPage(kPageMouse);
+    ASSERT_GE(mouseEntry, 0);
+    ASSERT_TRUE(WaitUntil([&] { return m_wnd->Entry(mouseEntry)->IsShown(); }));
+    EXPECT_FALSE(m_wnd->Entry(mouseEntry)->IsEntrySelected());
+    EXPECT_EQ(m_wnd->SelectedDevice(), Keyboard());
+    EXPECT_EQ(m_wnd->ConnectedEntries(), 2);
+
+    kb.device->Unplug();
+    ASSERT_TRUE(WaitUntil([this] { return !EntryShown(); }));
+    EXPECT_EQ(m_wnd->SelectedDevice(), m_wnd->Entry(mouseEntry)->GetDevice());
+    EXPECT_FALSE(HintShown());
+    mouse.Unplug();
+    ASSERT_TRUE(WaitUntil([this] { return m_wnd->ConnectedEntries() == 0; }));
+    EXPECT_TRUE(HintShown());
+    EXPECT_EQ(m_wnd->SelectedDevice(), nullptr);
+}
+
+TEST_F(MainWndTest, HeadsetPageIsCreatedOnItsFirstArrivalAndReused) {
+    EXPECT_LT(m_wnd->EntryOfPage(kPageHeadset), 0);
+    const int entries = m_wnd->EntryCount();
+    emu::VirtualDevice& headset = Plug(DeviceModel::Headset);
+    ASSERT_TRUE(WaitUntil([this] { return m_wnd->EntryOfPage(kPageHeadset) >= 0; }));
+    EXPECT_EQ(m_wnd->EntryCount(), entries + 1);
+    headset.Unplug();
+    ASSERT_TRUE(WaitUntil([this] { return m_wnd->ConnectedEntries() == 0; }));
+    ASSERT_TRUE(headset.Replug());
+    ASSERT_TRUE(WaitUntil([this] { return m_wnd->ConnectedEntries() == 1; }));
+    EXPECT_EQ(m_wnd->EntryCount(), entries + 1);
+    EXPECT_EQ(m_wnd->Family(kPageHeadset).size(), 1u);
+}
+
 TEST_F(MainWndTest, OutOfRangeAndForeignIndexesAreIgnored) {
     for (int index : {-1, 11, 1000, 1 << 30}) {
         m_wnd->OnDeviceArrived(index);
