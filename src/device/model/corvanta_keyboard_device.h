@@ -6,8 +6,11 @@
 #pragma once
 
 #include "device/model/corvanta_usb_device.h"
+#include "device/model/custom_effect_player.h"
 #include "device/model/key_maps.h"
+#include "device/model/keyboard_light_modes.h"
 #include "device/model/keyboard_record.h"
+#include "device/model/light_overlays.h"
 #include "device/model/power_view.h"
 #include "device/model/worker_thread.h"
 #include "profile/default_light_names.h"
@@ -32,6 +35,8 @@ public:
     // --- Base operations the keyboard overrides --------------------------------
     void BuildPage() override;
     int ApplyLightSettings() override;
+    void PreviewBreathing() override;
+    void PreviewStatic() override;
     void PushPreview() override;
     void OnConnected() override;
     void OnRefreshRequest() override;
@@ -66,6 +71,25 @@ public:
     virtual void RunPreviewStep(std::uint8_t mode);
     // The step of the reactive mode (7).
     virtual void ReactiveStep();
+
+    // --- Lighting ------------------------------------------------------------------
+    // The per-lamp overlays of "LightList" over the colour buffer (one pass).
+    virtual void ApplyLightOverlays();
+    // Mode 19: the position takes the fixed colour; the group is stored and sent.
+    virtual void PaintKey(int position);
+    virtual void SelectCustomGroup(int group);
+    // The profile's group into the buffer, sent to the device unscaled.
+    virtual void LoadCustomColors();
+    // Mode 19: the group read from the device into the buffer and the profile, then sent back.
+    virtual void ReadCustomColorsFromDevice();
+    // Mode 19: the buffer's colours as the group, unscaled (0x0B, then EndConfig).
+    virtual int WriteCustomGroup(int group);
+    // Paints the light buttons from the colour buffer (UI thread only).
+    void PaintLightButtons();
+    std::vector<LightEffectStep> EffectSteps() const;
+    const AudioLightSetting& AudioLight() const { return m_audio; }
+    // The custom light effect plays in mode 0, 28 and every mode above 30.
+    static bool PlaysCustomEffect(std::uint8_t mode);
 
     // --- Connection --------------------------------------------------------------
     // Opens the command transport on a command collection: link 1 wired, 2 the receiver.
@@ -146,9 +170,12 @@ private:
     WorkerThread m_previewThread;
     std::atomic<std::uint8_t> m_previewMode{0};
     std::atomic<std::uint8_t> m_previewSpeed{0};
-    std::uint8_t m_phase = 0;
-    std::array<bool, kReactivePositions> m_pressed{};
-    std::array<std::uint8_t, kReactivePositions> m_colorIndex{};
+    KeyboardLightState m_lightState;
+    LightOverlays m_overlays;
+    // Guards the custom effect's steps and its player.
+    mutable std::mutex m_effectLock;
+    std::vector<LightEffectStep> m_effectSteps;
+    CustomPlayerState m_player;
 
     EventInterface m_events[2];
 

@@ -4,6 +4,7 @@
 #include "device/model/corvanta_keyboard_device.h"
 
 #include "device/model/key_table.h"
+#include "device/model/keyboard_live_frame.h"
 #include "device/model/macro_list.h"
 #include "device/model/preview_schedule.h"
 #include "platform/app_paths.h"
@@ -11,7 +12,34 @@
 #include "profile/text_utils.h"
 #include "ui/window_impl_base.h"
 
+#include <thread>
+
 namespace kx::model {
+namespace {
+
+constexpr auto kFailedWritePause = std::chrono::milliseconds(200);
+
+// The music colours travel as three words in record order, low byte first, as
+// the light setting does.
+std::array<int, 3> AudioWords(const AudioLightSetting& a) {
+    const std::uint8_t b[] = {a.audioMode, a.bkRed,  a.bkGreen,    a.bkBlue,   a.fgRed,
+                              a.fgGreen,   a.fgBlue, a.sevenColor, a.colorType};
+    std::array<int, 3> words{};
+    for (std::size_t i = 0; i < std::size(b); ++i)
+        words[i / 4] |= static_cast<int>(std::uint32_t{b[i]} << (8 * (i % 4)));
+    return words;
+}
+
+AudioLightSetting AudioFromWords(int w0, int w1, int w2) {
+    const std::uint32_t words[] = {static_cast<std::uint32_t>(w0), static_cast<std::uint32_t>(w1),
+                                   static_cast<std::uint32_t>(w2)};
+    auto at = [&](std::size_t i) {
+        return static_cast<std::uint8_t>(words[i / 4] >> (8 * (i % 4)));
+    };
+    return {at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7), at(8)};
+}
+
+} // namespace
 
 bool CCorvantaKeyboardDevice::OpenCommand(const std::string& path, int link) {
     CHidDevice& handle =
@@ -126,20 +154,136 @@ int CCorvantaKeyboardDevice::WriteProfileRecord() {
 
 // --- Light state ----------------------------------------------------------------------
 
-void CCorvantaKeyboardDevice::TakeOverLight(const LightSetting& light, bool) {
-    std::lock_guard lock(m_previewLock);
-    const std::uint8_t previous = m_previewMode.load();
-    m_light = light;
-    m_previewMode = light.mode;
-    m_previewSpeed = light.speed;
-    if (light.mode != previous || light.mode == lightmode::kCustomColors)
-        ResetPreviewState();
+void CCorvantaKeyboardDevice::TakeOverLight(const LightSetting& light, bool fromDevice) {
+    bool prepared = false;
+    {
+        std::lock_guard lock(m_previewLock);
+        const std::uint8_t previous = m_previewMode.load();
+        m_light = light;
+        m_previewMode = light.mode;
+        m_previewSpeed = light.speed;
+        if (light.mode != previous || light.mode == lightmode::kCustomColors) {
+            ResetPreviewState();
+            PrepareMode(light.mode, m_lightState, m_reactive);
+            prepared = true;
+        }
+    }
+    if (prepared) {
+        std::lock_guard lock(m_effectLock);
+        RestartPlayer(m_player);
+    }
+    if (prepared && light.mode == lightmode::kCustomColors) {
+        if (fromDevice)
+            ReadCustomColorsFromDevice();
+        else
+            LoadCustomColors();
+    }
 }
 
 int CCorvantaKeyboardDevice::ApplyLightSettings() {
     m_audio = m_profile.ReadAudioLightInfo();
+    const std::array<int, 3> audio = AudioWords(m_audio);
+    CCorvantaUSBDevice::SetAudioLight(audio[0], audio[1], audio[2]);
     TakeOverLight(m_profile.ReadLightInfo(), false);
+    std::vector<LightSetting> list = m_profile.ReadLightList();
+    {
+        std::lock_guard lock(m_previewLock);
+        RestartOverlays(m_overlays, std::move(list));
+    }
+    if (!m_profile.GetLightConfigPath().empty())
+        m_profile.LoadLightConfig(m_profile.GetLightConfigPath());
+    std::vector<LightEffectStep> steps = m_profile.ReadLightEffect();
+    {
+        std::lock_guard lock(m_effectLock);
+        m_effectSteps = std::move(steps);
+        RestartPlayer(m_player);
+    }
+    PaintLightButtons();
     return 1;
+}
+
+// --- Per-key colours (mode 19) ---------------------------------------------------------
+
+int CCorvantaKeyboardDevice::WriteCustomGroup(int group) {
+    if (m_previewMode.load() != lightmode::kCustomColors || !m_command->IsOpen())
+        return proto::kResultNoReply;
+    const int slotCount = KeySlotCount();
+    ColorTable table;
+    {
+        std::lock_guard lock(m_previewLock);
+        table = CustomColorTable(m_previewColors, m_maps, slotCount);
+    }
+    const int result = m_command->WriteCustomColors(table.data(), ColorTableLength(slotCount),
+                                                    group, static_cast<int>(kColorTableBytes));
+    m_command->EndConfig(1);
+    if (result != proto::kResultOk)
+        std::this_thread::sleep_for(kFailedWritePause);
+    return result;
+}
+
+void CCorvantaKeyboardDevice::ReadCustomColorsFromDevice() {
+    const int group = GetLightSettingRecord().customGroup;
+    const int slotCount = KeySlotCount();
+    ColorTable table{};
+    if (m_command->IsOpen() &&
+        m_command->ReadCustomColors(table.data(), ColorTableLength(slotCount), group,
+                                    static_cast<int>(kColorTableBytes)) == proto::kResultOk) {
+        std::lock_guard lock(m_previewLock);
+        TakeCustomColorTable(table, m_maps, slotCount, m_previewColors);
+    }
+    m_profile.WriteProfileColors(PreviewColors(), group);
+    WriteCustomGroup(group);
+}
+
+void CCorvantaKeyboardDevice::LoadCustomColors() {
+    const int group = GetLightSettingRecord().customGroup;
+    const std::vector<PerKeyColor> colors = m_profile.ReadProfileColors(group, GetLightCount());
+    {
+        std::lock_guard lock(m_previewLock);
+        std::copy_n(colors.begin(), std::min(colors.size(), m_previewColors.size()),
+                    m_previewColors.begin());
+    }
+    WriteCustomGroup(group);
+}
+
+void CCorvantaKeyboardDevice::SelectCustomGroup(int group) {
+    if (group < 0 || group >= kMaxColorGroups)
+        return;
+    LightSetting light;
+    {
+        std::lock_guard lock(m_previewLock);
+        m_light.customGroup = static_cast<std::uint8_t>(group);
+        light = m_light;
+    }
+    {
+        std::lock_guard lock(m_recordLock);
+        m_record[record::kCustomGroup] = static_cast<std::uint8_t>(group);
+    }
+    m_profile.WriteLightInfo(light);
+    m_profile.WriteColorGroupIndex(group);
+    m_profile.SaveDevice();
+}
+
+void CCorvantaKeyboardDevice::PaintKey(int position) {
+    if (m_previewMode.load() != lightmode::kCustomColors || position < 0 ||
+        position >= static_cast<int>(kLightPositions))
+        return;
+    std::vector<PerKeyColor> colors;
+    int group = 0;
+    {
+        std::lock_guard lock(m_previewLock);
+        if (position >= static_cast<int>(m_previewColors.size()))
+            return;
+        PerKeyColor& c = m_previewColors[static_cast<std::size_t>(position)];
+        c.red = m_light.red;
+        c.green = m_light.green;
+        c.blue = m_light.blue;
+        colors = m_previewColors;
+        group = m_light.customGroup;
+    }
+    m_profile.WriteProfileColors(colors, group);
+    m_profile.SaveDevice();
+    WriteCustomGroup(group);
 }
 
 void CCorvantaKeyboardDevice::SetLightSetting(std::uint32_t w0, std::uint32_t w1, std::uint32_t w2,
@@ -150,12 +294,13 @@ void CCorvantaKeyboardDevice::SetLightSetting(std::uint32_t w0, std::uint32_t w1
 
 void CCorvantaKeyboardDevice::SetAudioLight(int a, int b, int c) {
     CCorvantaUSBDevice::SetAudioLight(a, b, c);
-    m_audio.audioMode = static_cast<std::uint8_t>(a);
+    m_audio = AudioFromWords(a, b, c);
     m_profile.WriteAudioLightInfo(m_audio);
 }
 
 std::array<int, 3> CCorvantaKeyboardDevice::GetAudioLight() {
     const std::array<int, 3> values = CCorvantaUSBDevice::GetAudioLight();
+    m_audio = AudioFromWords(values[0], values[1], values[2]);
     m_profile.WriteAudioLightInfo(m_audio);
     return values;
 }

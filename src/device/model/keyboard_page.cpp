@@ -3,6 +3,7 @@
 #include "device/model/corvanta_keyboard_device.h"
 
 #include "device/model/device_key_button.h"
+#include "device/model/keyboard_live_frame.h"
 #include "device/model/macro_list.h"
 #include "device/model/preview_schedule.h"
 #include "platform/app_paths.h"
@@ -134,9 +135,7 @@ void CCorvantaKeyboardDevice::SelectFunctionTab(int value) {
     }
 }
 
-void CCorvantaKeyboardDevice::PushPreview() {
-    if (!m_softwareLight)
-        return;
+void CCorvantaKeyboardDevice::PaintLightButtons() {
     const std::vector<PerKeyColor> colors = PreviewColors();
     const bool lighting = m_functionTab == kLightingTab;
     for (std::size_t p = 0; p < colors.size(); ++p) {
@@ -148,21 +147,22 @@ void CCorvantaKeyboardDevice::PushPreview() {
         else
             button->SetLight(0, 0, true);
     }
-    const int slotCount = KeySlotCount();
-    std::array<std::uint8_t, kKeyTableBytes> frame{};
-    for (std::size_t p = 0; p < colors.size() && p < kKeyboardPositionCount; ++p) {
-        const std::uint8_t led = m_maps.ledOf[p];
-        if (led == kNoLed || led >= slotCount || 3u * led + 2 >= frame.size())
-            continue;
-        frame[3u * led] = Scaled(colors[p].red, colors[p].alpha);
-        frame[3u * led + 1] = Scaled(colors[p].green, colors[p].alpha);
-        frame[3u * led + 2] = Scaled(colors[p].blue, colors[p].alpha);
-    }
-    const std::uint8_t mode = GetLightSettingRecord().mode;
+}
+
+void CCorvantaKeyboardDevice::PushPreview() {
+    if (!m_softwareLight)
+        return;
+    PaintLightButtons();
+    const std::uint8_t mode = m_previewMode.load();
     if (mode != lightmode::kMusicRhythm && mode != lightmode::kMusicColor)
         return;
-    const int length = std::min<int>(slotCount * 3, static_cast<int>(frame.size()));
-    if (m_command->StreamLiveColors(frame.data(), length) != proto::kResultOk)
+    const int slotCount = KeySlotCount();
+    ColorTable frame;
+    {
+        std::lock_guard lock(m_previewLock);
+        frame = LiveFrame(m_previewColors, m_maps, slotCount);
+    }
+    if (m_command->StreamLiveColors(frame.data(), ColorTableLength(slotCount)) != proto::kResultOk)
         std::this_thread::sleep_for(kFailedFramePause);
 }
 

@@ -4,13 +4,10 @@
 #include "device/model/corvanta_keyboard_device.h"
 
 #include "device/model/device_events.h"
-#include "device/model/keyboard_wave.h"
 #include "device/model/preview_schedule.h"
 #include "platform/debug_out.h"
 #include "ui/paint_manager.h"
 #include "ui/ui_thread.h"
-
-#include <random>
 
 namespace kx::model {
 namespace {
@@ -22,15 +19,7 @@ constexpr int kKindReceiver = 9;
 constexpr int kRefreshDelayMs = 50;
 constexpr std::uint8_t kPressPhase = 1;
 constexpr std::uint8_t kReleasePhase = 2;
-constexpr std::uint8_t kFullLevel = 255;
-constexpr std::uint8_t kHeldRise = 15;
-constexpr std::uint8_t kReleasedFall = 5;
 constexpr std::size_t kMinEventReport = 64;
-
-std::uint8_t RandomHue() {
-    thread_local std::mt19937 engine{std::random_device{}()};
-    return static_cast<std::uint8_t>(std::uniform_int_distribution<int>(0, kHueSteps - 1)(engine));
-}
 
 } // namespace
 
@@ -39,15 +28,20 @@ std::uint8_t RandomHue() {
 void CCorvantaKeyboardDevice::ResetPreviewState() {
     std::lock_guard lock(m_previewLock);
     m_counters = {};
-    m_phase = 0;
+    m_lightState.phase = 0;
     ClearReactiveState();
-    m_pressed.fill(false);
-    m_colorIndex.fill(0);
+    m_lightState.pressed.fill(false);
+    m_lightState.colorIndex.fill(0);
+    m_lightState.ripples = {};
 }
 
 void CCorvantaKeyboardDevice::StartPreviewThread() {
     m_previewThread.Start(
         [this](std::stop_token stop, WorkerThread& self) { PreviewLoop(stop, self); });
+}
+
+bool CCorvantaKeyboardDevice::PlaysCustomEffect(std::uint8_t mode) {
+    return mode == 0 || mode == 28 || mode > lightmode::kMusicColor;
 }
 
 void CCorvantaKeyboardDevice::PreviewLoop(std::stop_token stop, WorkerThread& self) {
@@ -66,10 +60,13 @@ void CCorvantaKeyboardDevice::PreviewLoop(std::stop_token stop, WorkerThread& se
             lastTick = now;
         }
         const std::uint8_t mode = m_previewMode.load();
-        if (counter >= StepThreshold(mode, m_previewSpeed.load())) {
+        if (PlaysCustomEffect(mode)) {
+            RunPreviewStep(mode); // the player keeps its own time
+        } else if (counter >= StepThreshold(mode, m_previewSpeed.load())) {
             RunPreviewStep(mode);
             counter = 0;
         }
+        ApplyLightOverlays();
     }
     DebugOut::Line("KB灯光线程设定退出");
 }
@@ -80,7 +77,7 @@ void CCorvantaKeyboardDevice::RunPreviewStep(std::uint8_t mode) {
         std::uint8_t mode;
         Step step;
     };
-    // The effects the base provides; the keyboard's own animations join this table.
+    // The effects the base provides and the keyboard's own versions of two of them.
     static constexpr ModeStep kSteps[] = {
         {2, &CCorvantaKeyboardDevice::PreviewSpectrum},
         {3, &CCorvantaKeyboardDevice::PreviewBreathing},
@@ -89,49 +86,53 @@ void CCorvantaKeyboardDevice::RunPreviewStep(std::uint8_t mode) {
         {23, &CCorvantaKeyboardDevice::PreviewFlash},
         {26, &CCorvantaKeyboardDevice::PreviewBreathingPalette},
         {27, &CCorvantaKeyboardDevice::PreviewFlashPalette},
+        {lightmode::kReactive, &CCorvantaKeyboardDevice::ReactiveStep},
     };
-    if (mode == lightmode::kReactive)
-        return ReactiveStep();
-    if (mode == lightmode::kWave) {
-        std::lock_guard lock(m_previewLock);
-        return WaveStep(m_phase, m_light, m_previewColors);
-    }
     for (const ModeStep& s : kSteps)
         if (s.mode == mode)
             return (this->*s.step)();
+    if (PlaysCustomEffect(mode)) {
+        std::scoped_lock lock(m_effectLock, m_previewLock);
+        PlayCustomEffect(m_player, m_effectSteps, TickMs(), m_previewColors);
+        return;
+    }
+    // The music modes stream what the buffer holds until the music analysis feeds them.
+    std::lock_guard lock(m_previewLock);
+    RunKeyboardStep(mode, m_lightState, m_reactive, m_light, m_previewColors);
+}
+
+void CCorvantaKeyboardDevice::PreviewBreathing() {
+    std::lock_guard lock(m_previewLock);
+    BreathingStep(m_lightState, m_light, m_previewColors);
+}
+
+void CCorvantaKeyboardDevice::PreviewStatic() {
+    std::lock_guard lock(m_previewLock);
+    StaticStep(m_light, m_previewColors);
 }
 
 // Reactive mode: a pressed key brightens towards full, a released one fades.
 void CCorvantaKeyboardDevice::ReactiveStep() {
     std::lock_guard lock(m_previewLock);
-    const std::uint8_t alpha = BrightnessAlpha(m_light.brightness);
-    const std::size_t count = std::min(m_previewColors.size(), kReactivePositions);
-    for (std::size_t p = 0; p < count; ++p) {
-        std::uint8_t& level = m_reactive[p];
-        if (m_pressed[p])
-            level = static_cast<std::uint8_t>(std::min<int>(kFullLevel, level + kHeldRise));
-        else
-            level = level > kReleasedFall ? static_cast<std::uint8_t>(level - kReleasedFall) : 0;
-        const Rgb c = WheelColor(m_colorIndex[p]);
-        m_previewColors[p] = {c.red, c.green, c.blue,
-                              static_cast<std::uint8_t>(alpha * level / 256)};
-    }
+    RunKeyboardStep(lightmode::kReactive, m_lightState, m_reactive, m_light, m_previewColors);
+}
+
+void CCorvantaKeyboardDevice::ApplyLightOverlays() {
+    std::lock_guard lock(m_previewLock);
+    ApplyOverlays(m_overlays, TickMs(), m_previewColors);
+}
+
+std::vector<LightEffectStep> CCorvantaKeyboardDevice::EffectSteps() const {
+    std::lock_guard lock(m_effectLock);
+    return m_effectSteps;
 }
 
 void CCorvantaKeyboardDevice::StartKeyEffect(int position, int phase) {
     if (position < 0 || position >= static_cast<int>(kReactivePositions))
         return;
     std::lock_guard lock(m_previewLock);
-    if (m_previewMode.load() != lightmode::kReactive)
-        return;
-    const auto p = static_cast<std::size_t>(position);
-    if (phase == kPressPhase) {
-        m_reactive[p] = kFullLevel;
-        m_colorIndex[p] = RandomHue();
-        m_pressed[p] = true;
-    } else if (phase == kReleasePhase) {
-        m_pressed[p] = false;
-    }
+    StartKeyPress(m_previewMode.load(), m_lightState, m_reactive,
+                  static_cast<std::uint8_t>(position), phase);
 }
 
 void CCorvantaKeyboardDevice::OnKeyEvent(int slot, int phase) {
