@@ -218,9 +218,13 @@ TEST_F(HidDeviceTest, CloseReleasesAWaitingReadAndAWaitingWriteTogether) {
             ++writes;
         return writes.load();
     });
-    // Wait until the writer is stuck on a full queue.
+    // Wait until the writer has written and then stays stuck on the full queue
+    // (its count unchanged over several checks; a loaded machine may be slow).
+    for (int i = 0; i < 250 && writes == 0; ++i)
+        std::this_thread::sleep_for(20ms);
     int last = -1;
-    for (int i = 0; i < 200 && last != writes; ++i) {
+    for (int i = 0, steady = 0; i < 250 && steady < 5; ++i) {
+        steady = last == writes ? steady + 1 : 0;
         last = writes;
         std::this_thread::sleep_for(20ms);
     }
