@@ -5,5 +5,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup-deps.sh"
 dir=$(bash "$root/scripts/build.sh" "$@" | tail -n 1)
+if [ "${1:-}" = "--sanitize" ]; then
+  export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS="print_stacktrace=1"
+fi
 cd "$dir"
 ctest --output-on-failure --timeout 300 -j "$(nproc)"
