@@ -2,6 +2,7 @@
 
 #include "firmware/keyboard_events.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kx::emu {
@@ -78,8 +79,10 @@ void KeyboardCore::InitProfiles() {
 
 void KeyboardCore::InitColors() {
     m_colors.assign(size_t{kColorGroups} * kColorGroupStride, 0);
+    // A keyboard claiming more keys than a group holds still keeps to its memory.
+    const int leds = std::min<int>(KeyCount(), kColorGroupStride / kColorSize);
     for (int g = 0; g < kColorGroups; ++g)
-        for (int led = 0; led < KeyCount(); ++led) {
+        for (int led = 0; led < leds; ++led) {
             uint8_t* c = &m_colors[g * kColorGroupStride + led * kColorSize];
             c[0] = static_cast<uint8_t>(led * 2);
             c[1] = static_cast<uint8_t>(g * 32);

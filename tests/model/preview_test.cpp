@@ -162,7 +162,7 @@ TEST(BaseLiveFrame, ScalesByAlphaAndLeavesOutEntry170) {
     EXPECT_EQ(frame[3], 254) << "255 * 255 / 256";
     EXPECT_EQ(frame[3 * 169], 100);
     EXPECT_EQ(frame[3 * 170], 0);
-    EXPECT_EQ(frame[3 * 170 + 2], 0);
+    EXPECT_EQ(frame[3 * 170 + 1], 0) << "the frame ends at byte 511";
     EXPECT_EQ(ButtonColorWord({0x11, 0x22, 0x33, 9}), 0x223311u);
 }
 
