@@ -73,30 +73,34 @@ DeviceIdentity PageIdentityOf(const DeviceIdentity& e) {
     return id;
 }
 
+// Debug lines written when a family's page gains or loses its device.
+struct PageLines {
+    int page;
+    const char* added;
+    const char* removed;
+};
+
+constexpr PageLines kPageLines[] = {
+    {kPageKeyboard, "添加一个键盘设备", "删除一个键盘设备"},
+    {kPageMouse, "添加一个鼠标设备", "删除一个鼠标设备"},
+    {kPageMousePad, "添加一个鼠标垫设备", "删除一个鼠标垫设备"},
+};
+
+const PageLines* LinesOf(int page) {
+    for (const PageLines& l : kPageLines)
+        if (l.page == page)
+            return &l;
+    return nullptr;
+}
+
 const char* AddedLine(int page) {
-    switch (page) {
-    case kPageKeyboard:
-        return "添加一个键盘设备";
-    case kPageMouse:
-        return "添加一个鼠标设备";
-    case kPageMousePad:
-        return "添加一个鼠标垫设备";
-    default:
-        return nullptr;
-    }
+    const PageLines* l = LinesOf(page);
+    return l ? l->added : nullptr;
 }
 
 const char* RemovedLine(int page) {
-    switch (page) {
-    case kPageKeyboard:
-        return "删除一个键盘设备";
-    case kPageMouse:
-        return "删除一个鼠标设备";
-    case kPageMousePad:
-        return "删除一个鼠标垫设备";
-    default:
-        return nullptr;
-    }
+    const PageLines* l = LinesOf(page);
+    return l ? l->removed : nullptr;
 }
 
 // Mode list of the family the device belongs to (empty: no list known yet).
