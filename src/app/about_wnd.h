@@ -12,6 +12,11 @@ public:
     QString GetSkinFile() override { return QStringLiteral("XML_ABOUT"); }
     QString GetWindowClassName() const override { return QStringLiteral("AboutWnd"); }
     void InitWindow() override;
+    // The language changed while the window was open.
+    intptr_t HandleMessage(unsigned msg, uintptr_t wParam, intptr_t lParam, bool& handled) override;
+
+private:
+    void ShowVersion();
 };
 
 } // namespace kx

@@ -4,6 +4,7 @@
 #include "app/demo_devices.h"
 #include "app/font_table.h"
 #include "app/instance_guard.h"
+#include "app/language_service.h"
 #include "app/main_wnd.h"
 #include "app/private_fonts.h"
 #include "panels/device_option_ui.h"
@@ -88,8 +89,15 @@ int RunApplication(int argc, char** argv, const AppOptions& options) {
 
     int exitCode = 0;
     {
+        // Both live as long as the window that uses them.
+        LanguageService language(
+            context,
+            QString::fromStdString((paths::DefaultDataFolder() / "Language.config").string()));
+        language.SetFontFace(FontFace(fonts));
+        SkinObserver skins;
         CMainWnd wnd(&context, *hid);
         wnd.SetProgramBus(&guard.Bus());
+        wnd.SetShellServices(&language, &skins);
         if (!wnd.Create(nullptr, "Kestrelix", 0, 0, 0, kWindowWidth, kWindowHeight))
             return 0;
         wnd.CenterWindow();

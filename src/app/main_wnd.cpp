@@ -141,6 +141,7 @@ const std::vector<CMainWnd::Route>& CMainWnd::Routes() {
     static const std::vector<Route> routes = [] {
         std::vector<Route> r = {
             {"click", "closebtn", false, false, 0, &W::OnCloseButton},
+            {"click", "skinbtn", false, false, 0, &W::OnSkinButton},
             {"click", "nodevice_ok_btn", false, false, 0, &W::OnNoDeviceOk},
             {"click", "control_light_status", false, false, 0, &W::OnLightControlButton},
             {"click", "device_select_prev", false, true, 0, &W::OnSelectNeighbour},
@@ -319,6 +320,7 @@ CMainWnd::CMainWnd(ui::CResourceContext* context, const hid::HidSystem& hid)
 
 CMainWnd::~CMainWnd() {
     StopThreads();
+    RemoveShellServices();
     m_tray.DeleteTrayIcon();
 }
 
@@ -342,10 +344,8 @@ void CMainWnd::SetProgramBus(ProgramBus* bus) {
 
 void CMainWnd::InitWindow() {
     DebugOut::Line("InitWindow");
-    GetPaintManager().GetResourceContext()->Resources().LoadLanguage("lan_en.xml");
-    if (ui::CControlUI* version = GetPaintManager().FindControl("version_label"))
-        version->SetText(GetPaintManager().GetText("software_rev_text") +
-                         QString::fromStdString(BuildVersionText()));
+    InstallShellServices();
+    RefreshVersionText();
     const QString icon = QString::fromStdString(
         (paths::ProgramFolder() / "skin" / "image" / "common" / "logo.svg").string());
     SetIcon(QStringLiteral("image/common/logo.svg"));
@@ -403,6 +403,10 @@ intptr_t CMainWnd::HandleMessage(unsigned msg, uintptr_t wParam, intptr_t lParam
     case mainmsg::kLinkStateHint:
         handled = true;
         OnLinkStateHint(static_cast<int>(wParam));
+        return 0;
+    case mainmsg::kLanguageChanged:
+        handled = true;
+        OnLanguageChanged(static_cast<int>(wParam));
         return 0;
     case mainmsg::kShowEntry:
         handled = true;

@@ -4,7 +4,10 @@
 // keeps the tray icon and answers other programs through the program bus.
 #pragma once
 
+#include "app/skin_observer.h"
+#include "app/window_messages.h"
 #include "device/access/discovery.h"
+#include "ui/resource_manager.h"
 #include "ui/tray_icon.h"
 #include "ui/window_impl_base.h"
 
@@ -25,14 +28,8 @@ class CMpDevicePowerUI;
 } // namespace panels
 class ProgramBus;
 class CAboutWnd;
+class LanguageService;
 class SleepWatcher;
-
-// Messages of the main window (numbers as the device classes and entries send them).
-namespace mainmsg {
-inline constexpr unsigned kLinkStateHint = 3330;
-inline constexpr unsigned kShowEntry = 3331;
-inline constexpr unsigned kTray = 1025;
-} // namespace mainmsg
 
 // Timers of the main window.
 namespace mainwnd_timer {
@@ -43,7 +40,7 @@ inline constexpr int kProfileSwitch = 1055;
 inline constexpr int kGameRestore = 1066;
 } // namespace mainwnd_timer
 
-class CMainWnd : public ui::WindowImplBase, public DiscoveryListener {
+class CMainWnd : public ui::WindowImplBase, public DiscoveryListener, public ui::ITextQuery {
 public:
     CMainWnd(ui::CResourceContext* context, const hid::HidSystem& hid);
     ~CMainWnd() override;
@@ -73,6 +70,12 @@ public:
     void StopThreads();
     // Other programs reach the window through this object (may be null).
     void SetProgramBus(ProgramBus* bus);
+    // The language in use and the skin window's publisher; set before Create.
+    // Without a language service the window shows the first language file.
+    void SetShellServices(LanguageService* language, SkinObserver* skins);
+    LanguageService* Language() const { return m_language; }
+    // Every text comes from the language files: the window answers none itself.
+    QString QueryControlText(const QString&, const QString&) override { return {}; }
 
     // --- Pages ------------------------------------------------------------------
     // Builds the page of a family (page table index) for a supported-device row.
@@ -126,11 +129,17 @@ private:
     void OnLinkStateHint(int value);
     void SetWindowHiddenOnDevices(bool hidden);
     void OpenAbout();
+    void InstallShellServices();
+    void RemoveShellServices();
+    void OnLanguageChanged(int index);
+    void OnLanguageApplied();
+    void RefreshVersionText();
     void ShowTrayMenu();
     void ApplyLightMode(model::CCorvantaUSBDevice* device, std::uint8_t mode);
 
     // Route handlers.
     void OnCloseButton(ui::TNotifyUI& msg, int);
+    void OnSkinButton(ui::TNotifyUI& msg, int);
     void OnNoDeviceOk(ui::TNotifyUI& msg, int);
     void OnLightControlButton(ui::TNotifyUI& msg, int);
     void OnSelectNeighbour(ui::TNotifyUI& msg, int next);
@@ -157,6 +166,9 @@ private:
     ProgramBus* m_bus = nullptr;
     ui::CTrayIcon m_tray;
     CAboutWnd* m_about = nullptr;
+    LanguageService* m_language = nullptr;
+    SkinObserver* m_skins = nullptr;
+    int m_skinReceiver = -1;
     std::unique_ptr<SleepWatcher> m_sleep;
     bool m_stopped = false;
 };

@@ -13,6 +13,7 @@ class CWindowHost : public QWidget {
 public:
     CWindowHost(WindowImplBase* owner, QWidget* parent);
     void Detach() { m_owner = nullptr; }
+    WindowImplBase* Owner() const { return m_owner; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

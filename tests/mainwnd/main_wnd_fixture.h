@@ -6,6 +6,7 @@
 #include "support/temp_dir.h"
 
 #include "app/control_creation.h"
+#include "app/language_service.h"
 #include "app/main_wnd.h"
 #include "device/model/corvanta_keyboard_device.h"
 #include "panels/device_option_ui.h"
@@ -32,12 +33,15 @@ inline bool WaitUntil(const std::function<bool()>& done, int ms = 5000) {
 
 class MainWndTest : public EmulatedKeyboardTest {
 protected:
-    MainWndTest() {
+    explicit MainWndTest(int storedLanguageId = 0) {
+        if (storedLanguageId)
+            m_language.StoreLanguageId(storedLanguageId);
         setenv("XDG_DATA_HOME", m_data.Path().c_str(), 1);
         m_ctx.SetResourcePath(QString::fromStdString((paths::ProgramFolder() / "skin").string()));
         m_ctx.Resources().LoadResource("res.xml");
         RegisterControlClasses(m_ctx.Factory());
         m_wnd = std::make_unique<CMainWnd>(&m_ctx, m_system);
+        m_wnd->SetShellServices(&m_language, &m_skins);
         EXPECT_TRUE(m_wnd->Create(nullptr, "Kestrelix", 0, 0, 0, 800, 572));
         EXPECT_TRUE(WaitUntil([this] { return m_wnd->FirstPassDone(); }));
     }
@@ -59,8 +63,14 @@ protected:
         return EntryShown() && Entry()->IsEntrySelected() && Keyboard()->KeySlotCount() > 0;
     }
 
+    QString SettingsFile() const { return QString::fromStdString(m_data / "Kestrelix.ini"); }
+
     TempDir m_data;
     ui::CResourceContext m_ctx;
+    LanguageService m_language{
+        m_ctx, QString::fromStdString((paths::DefaultDataFolder() / "Language.config").string()),
+        SettingsFile()};
+    SkinObserver m_skins;
     std::unique_ptr<CMainWnd> m_wnd;
 };
 

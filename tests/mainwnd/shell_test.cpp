@@ -1,0 +1,101 @@
+// The language and the background of a running main window: the stored
+// language applies at start, a language chosen later changes the open
+// window's texts, and the skin window's choices reach the window's root.
+#include "main_wnd_fixture.h"
+
+#include "app/skin_frame.h"
+#include "ui/window_host.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QWidget>
+
+namespace kx::test {
+namespace {
+
+constexpr int kEnglish = 520;
+constexpr int kChinese = 2052;
+
+class ChineseMainWndTest : public MainWndTest {
+protected:
+    ChineseMainWndTest() : MainWndTest(kChinese) {}
+
+    QString Text(const char* name) const {
+        ui::CControlUI* c = m_wnd->GetPaintManager().FindControl(name);
+        return c ? c->GetText() : QStringLiteral("<missing>");
+    }
+    QString ToolTip(const char* name) const {
+        ui::CControlUI* c = m_wnd->GetPaintManager().FindControl(name);
+        return c ? c->GetToolTip() : QStringLiteral("<missing>");
+    }
+    int Stored() const {
+        return QSettings(SettingsFile(), QSettings::IniFormat).value("LANGUAGE").toInt();
+    }
+};
+
+TEST_F(ChineseMainWndTest, StoredLanguageAppliesAtStartAndASwitchChangesTheOpenWindow) {
+    EXPECT_EQ(m_language.CurrentIndex(), 1);
+    EXPECT_EQ(Text("No_device_Link"), QStringLiteral("未连接设备"));
+    EXPECT_EQ(ToolTip("skinbtn"), QStringLiteral("背景"));
+    EXPECT_TRUE(Text("version_label").startsWith(QStringLiteral("软件版本 ")));
+
+    m_wnd->SendMessage(mainmsg::kLanguageChanged, 0);
+    EXPECT_EQ(m_language.CurrentIndex(), 0);
+    EXPECT_EQ(Text("No_device_Link"), QStringLiteral("No device connected"));
+    EXPECT_EQ(ToolTip("skinbtn"), QStringLiteral("Background"));
+    EXPECT_TRUE(Text("version_label").startsWith(QStringLiteral("Software version ")))
+        << Text("version_label").toStdString();
+    EXPECT_EQ(Stored(), kEnglish);
+
+    // A choice outside the table keeps what is shown and what is stored.
+    m_wnd->SendMessage(mainmsg::kLanguageChanged, 7);
+    EXPECT_EQ(Text("No_device_Link"), QStringLiteral("No device connected"));
+    EXPECT_EQ(Stored(), kEnglish);
+
+    m_wnd->SendMessage(mainmsg::kLanguageChanged, 1);
+    EXPECT_EQ(Text("No_device_Link"), QStringLiteral("未连接设备"));
+    EXPECT_EQ(Stored(), kChinese);
+}
+
+std::vector<QWidget*> SkinWindows() {
+    std::vector<QWidget*> found;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("UISkinFrame") && w->isVisible())
+            found.push_back(w);
+    return found;
+}
+
+TEST_F(MainWndTest, SkinButtonOpensANewSkinWindowWhoseChoicesReachTheBackground) {
+    ui::CPaintManagerUI& pm = m_wnd->GetPaintManager();
+    ui::CControlUI* button = pm.FindControl("skinbtn");
+    ASSERT_NE(button, nullptr);
+    const std::size_t before = SkinWindows().size();
+    pm.SendNotify(button, "click");
+    pm.SendNotify(button, "click");
+    const std::vector<QWidget*> frames = SkinWindows();
+    ASSERT_EQ(frames.size(), before + 2) << "every click makes a new skin window";
+
+    // A colour swatch of the newest window: the root takes the colour, no image.
+    auto* frame = dynamic_cast<ui::CWindowHost*>(frames.back());
+    ASSERT_NE(frame, nullptr);
+    ui::CPaintManagerUI& skinPm = frame->Owner()->GetPaintManager();
+    auto swatches = skinPm.GetRoot()->findChildren<ui::CControlUI*>("skin_color_btn");
+    ASSERT_GE(swatches.size(), 2);
+    skinPm.SendNotify(swatches[1], "click");
+    ui::CControlUI* root = pm.FindControl("root");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetBkColor(), swatches[1]->GetBkColor());
+    EXPECT_TRUE(root->GetBkImage().isEmpty());
+
+    // A built-in image clears the colour again.
+    auto images = skinPm.GetRoot()->findChildren<ui::CControlUI*>("skin_image_btn");
+    ASSERT_FALSE(images.isEmpty());
+    skinPm.SendNotify(images[0], "click");
+    EXPECT_EQ(root->GetBkColor(), 0u);
+    EXPECT_EQ(root->GetBkImage(), images[0]->GetUserData());
+    for (QWidget* w : SkinWindows())
+        w->close();
+}
+
+} // namespace
+} // namespace kx::test
