@@ -228,6 +228,12 @@ std::optional<uint16_t> KeyboardCore::SelectProfile(int profile, std::optional<u
     return events::ProfileSwitch(static_cast<uint8_t>(profile), mark);
 }
 
+void KeyboardCore::SetMacroUnits(uint8_t units) {
+    std::lock_guard lock(m_mutex);
+    m_info[kInfoMacroUnits] = units;
+    m_macro.assign(size_t{units} * kMacroUnitBytes, 0);
+}
+
 int KeyboardCore::CurrentProfile() const {
     std::lock_guard lock(m_mutex);
     return m_profile[kProfileCurrentIndex];

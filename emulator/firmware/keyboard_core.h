@@ -60,6 +60,10 @@ public:
     std::optional<uint16_t> SelectProfile(int profile, std::optional<uint8_t> mark);
     int CurrentProfile() const;
 
+    // A keyboard with `units` × 128 bytes of macro memory, as its information
+    // block announces; the memory starts empty.
+    void SetMacroUnits(uint8_t units);
+
 private:
     struct Request {
         uint8_t command;

@@ -11,6 +11,7 @@
 #include "device/model/keyboard_light_modes.h"
 #include "device/model/keyboard_record.h"
 #include "device/model/light_overlays.h"
+#include "device/model/macro_image.h"
 #include "device/model/power_view.h"
 #include "device/model/worker_thread.h"
 #include "profile/default_light_names.h"
@@ -47,6 +48,12 @@ public:
     void OnMacroListChanged() override;
     void RestoreDefaults() override;
     std::vector<int> GetUsedMacros() override;
+    // Packs the listed macros (GetUsedMacros' order) into the macro memory image
+    // and writes it. 0 when sent or when there is nothing to send; n > 0 when
+    // the image does not fit, by (n - 1) 4-byte units, and nothing is sent;
+    // kMacroImageNoMemory (-1) when it cannot be allocated; kMacroDownloadFailed
+    // (-2) when the device did not take it.
+    int DownloadMacros(const std::vector<int>& macros) override;
     int WriteKeyTable(int page, const std::vector<KeyListEntry>& keys) override;
     int WriteKeyTableFromAssignments() override;
     int WriteProfileRecord() override;
