@@ -4,6 +4,7 @@
 #include "device/model/device_key_button.h"
 #include "device/model/select_panel.h"
 #include "panels/device_option_ui.h"
+#include "panels/device_profile_ui.h"
 #include "panels/mp_device_power_ui.h"
 #include "ui/control_factory.h"
 #include "ui/dialog_builder.h"
@@ -22,6 +23,7 @@ const std::vector<ControlClass>& ControlClasses() {
         {"SelectPanel", [] { return new model::CSelectPanelUI(); }},
         {"DeviceOption", [] { return new panels::CDeviceOptionUI(); }},
         {"MpDevicePower", [] { return new panels::CMpDevicePowerUI(); }},
+        {"DeviceProfile", [] { return new panels::CDeviceProfileUI(); }},
     };
     return classes;
 }

@@ -1,5 +1,7 @@
 #include "app/main_wnd.h"
 
+#include "app/main_wnd_route.h"
+
 #include "app/about_wnd.h"
 #include "app/control_creation.h"
 #include "app/program_bus.h"
@@ -124,18 +126,6 @@ void StoreLight(model::CCorvantaUSBDevice* device, const LightSetting& light) {
 
 } // namespace
 
-// One row of the notification routing: type, control name (or name prefix),
-// whether it needs a selected device, and the handler; a null handler is a
-// route whose panel is not built yet.
-struct CMainWnd::Route {
-    const char* type;
-    const char* name;
-    bool prefix;
-    bool needsDevice;
-    int arg;
-    void (CMainWnd::*handler)(ui::TNotifyUI&, int);
-};
-
 const std::vector<CMainWnd::Route>& CMainWnd::Routes() {
     using W = CMainWnd;
     static const std::vector<Route> routes = [] {
@@ -173,17 +163,7 @@ const std::vector<CMainWnd::Route>& CMainWnd::Routes() {
             {"itemselect", "device_profile_combo", false, true, 0, &W::OnProfileCombo},
         };
         // Routes of panels later work builds: listed so their place is fixed.
-        const char* clickNames[] = {"default_btn",
-                                    "reset_repeat_btn",
-                                    "device_add_btn",
-                                    "device_sub_btn",
-                                    "device_copy_btn",
-                                    "device_reset_btn",
-                                    "device_profile_edit_save_btn",
-                                    "device_export_btn",
-                                    "device_import_btn",
-                                    "profile_fun_spread_btn",
-                                    "key_butt_keysave",
+        const char* clickNames[] = {"key_butt_keysave",
                                     "key_butt_keydefalut",
                                     "key_butt_keycancel",
                                     "key_butt_prosave",
@@ -219,16 +199,16 @@ const std::vector<CMainWnd::Route>& CMainWnd::Routes() {
                                     "hs_EQ_btn_delete"};
         for (const char* n : clickNames)
             r.push_back({"click", n, false, true, 0, nullptr});
+        for (const auto& route : ProfileRoutes())
+            r.push_back(route);
         const char* selectPrefixes[] = {
-            "polling_rate_option_", "repeat_delay_check_", "dormancy_set_option_",
             "DPI_enable_check_",    "DPI_select_check_",   "mouse_device_seting_option_",
             "shoot_gun_op_",        "bullet_op_",          "key_ComBox_check_",
             "magic_option_",        "6533_eq_option_"};
         for (const char* n : selectPrefixes)
             r.push_back({"selectchanged", n, true, true, 0, nullptr});
         const char* selectNames[] = {
-            "closeProgram_check",  "winlockflag_option",      "wflag_option",
-            "6flag_option",        "pointer_precision_check", "scrolls_page_check",
+            "pointer_precision_check", "scrolls_page_check",
             "bullet_x_check",      "bullet_y_check",          "deng_FXL_check",
             "deng_FXR_check",      "deng_7color_check",       "deng_7audiocolor_check",
             "audio_BkColor_check", "audio_FgColor_check",     "magic_enable_option",
@@ -243,7 +223,6 @@ const std::vector<CMainWnd::Route>& CMainWnd::Routes() {
                                     "bullet_x_eidt",
                                     "bullet_y_eidt",
                                     "bullet_delay_eidt",
-                                    "repeat_rate_slider",
                                     "deng_light_slider",
                                     "deng_speed_slider",
                                     "deng_edit_R",
@@ -464,7 +443,8 @@ void CMainWnd::OnWindowTimer(int id) {
         ShowTrayMenu();
         break;
     case mainwnd_timer::kProfileSwitch:
-        pm.KillTimer(root, id); // the profile list switches the device here once it exists
+        pm.KillTimer(root, id);
+        OnProfileSwitchTimer();
         break;
     case mainwnd_timer::kGameRestore: {
         pm.KillTimer(root, id);

@@ -24,11 +24,13 @@ class CCorvantaKeyboardDevice;
 } // namespace model
 namespace panels {
 class CDeviceOptionUI;
+class CDeviceProfileUI;
 class CMpDevicePowerUI;
 } // namespace panels
 class ProgramBus;
 class CAboutWnd;
 class LanguageService;
+enum class MsgButtons;
 class SleepWatcher;
 
 // Timers of the main window.
@@ -108,11 +110,21 @@ public:
     void MenuCommand(const QString& item);
     void TrayClicked(bool left);
     CAboutWnd* AboutWindow() const { return m_about; }
+
+    // --- Profiles ------------------------------------------------------------------
+    // The questions and notices (text id, buttons → 1 confirmed) and the file
+    // dialogs of the profile flows; the program's own windows when not set.
+    void SetDialogs(std::function<int(const QString&, MsgButtons)> ask,
+                    std::function<QString(bool save)> pickFile);
+    panels::CDeviceProfileUI* ProfilePanelOf(model::CCorvantaUSBDevice* device) const;
+    // Brings the device in line with the panel's selected profile.
+    void SwitchProfile(model::CCorvantaUSBDevice* device, panels::CDeviceProfileUI* panel);
     void CloseChildWindows();
 
 private:
     struct Route;
     static const std::vector<Route>& Routes();
+    static std::vector<Route> ProfileRoutes();
     void InstallRoutes();
     void Startup();
     void OnWindowTimer(int id);
@@ -148,6 +160,15 @@ private:
     void OnFunctionTab(ui::TNotifyUI& msg, int tab);
     void OnColorSlider(ui::TNotifyUI& msg, int channel);
     void OnProfileCombo(ui::TNotifyUI& msg, int);
+    void OnProfileButton(ui::TNotifyUI& msg, int action);
+    void OnSystemSetting(ui::TNotifyUI& msg, int);
+    void OnProfileSwitchTimer();
+    void ResetProfile(model::CCorvantaUSBDevice* device, panels::CDeviceProfileUI* panel);
+    // Macros first, then the key table; false when the macros do not fit.
+    bool WriteMacrosAndKeys(model::CCorvantaUSBDevice* device);
+    int Ask(const QString& textId, MsgButtons buttons);
+    void ShowFormattedMessage(const char* textId, int value);
+    QString PickProfileFile(bool save);
 
     const hid::HidSystem& m_hid;
     KnownDeviceList m_known;
@@ -168,6 +189,8 @@ private:
     CAboutWnd* m_about = nullptr;
     LanguageService* m_language = nullptr;
     SkinObserver* m_skins = nullptr;
+    std::function<int(const QString&, MsgButtons)> m_ask;
+    std::function<QString(bool)> m_pickFile;
     int m_skinReceiver = -1;
     std::unique_ptr<SleepWatcher> m_sleep;
     bool m_stopped = false;

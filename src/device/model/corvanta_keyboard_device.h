@@ -120,6 +120,11 @@ public:
     const std::vector<KeyListEntry>& Assignments() const { return m_assignments; }
     void SetAssignments(const std::vector<KeyListEntry>& keys) { m_assignments = keys; }
     const KeyboardSystemSettings& SystemSettings() const { return m_system; }
+    // Stores the nine values in the object and the profile (not saved, not sent).
+    void SetSystemSettings(const KeyboardSystemSettings& settings);
+    // Sets every control of the settings panel from the nine values.
+    void ShowSystemSettings();
+    bool OnSystemSettingNotify(ui::TNotifyUI& msg) override;
     const LightNameLists& LightNames() const { return m_lightNames; }
     const std::vector<std::string>& MacroNameList() const { return m_macroNames; }
     CKeyboardProfiledata& Profile() { return m_profile; }
@@ -142,6 +147,7 @@ protected:
     void StartPreviewThread();
     void PreviewLoop(std::stop_token stop, WorkerThread& self);
     void ShowProfileIndex();
+    void ShowRepeatDelay(int index);
 
 private:
     struct EventInterface {

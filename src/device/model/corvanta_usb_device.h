@@ -108,6 +108,9 @@ public:
     virtual void RotatePattern(std::uint8_t direction);
     virtual void ClearReactiveState();
     virtual void SelectFunctionTab(int value);
+    // A control of the page's system settings panel changed; false when the
+    // control is not one of this device's settings.
+    virtual bool OnSystemSettingNotify(ui::TNotifyUI& msg) { return (void)msg, false; }
     virtual int GetFunctionTab() const { return m_functionTab; }
     virtual void SetProfileFiles() {}
     virtual std::string GetProfileName() { return {}; }

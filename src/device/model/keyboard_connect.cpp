@@ -3,6 +3,8 @@
 // the key table and the power status.
 #include "device/model/corvanta_keyboard_device.h"
 
+#include "device/model/keyboard_settings.h"
+
 #include "device/model/key_table.h"
 #include "device/model/keyboard_live_frame.h"
 #include "device/model/macro_list.h"
@@ -338,7 +340,8 @@ int CCorvantaKeyboardDevice::LoadProfile() {
     m_profile.LoadDevice(named ? m_profile.GetProfilePath() : DefaultTemplatePath());
     m_assignments = m_profile.ReadKeyList();
     ApplyLightSettings();
-    m_system = m_profile.ReadSystemSettings();
+    // A profile from elsewhere may hold values the panel does not offer.
+    m_system = ClampSettings(m_profile.ReadSystemSettings());
     return 1;
 }
 
@@ -347,7 +350,8 @@ void CCorvantaKeyboardDevice::RestoreDefaults() {
     m_profile.LoadDevice(DefaultTemplatePath());
     m_assignments = m_profile.ReadKeyList();
     ApplyLightSettings();
-    m_system = m_profile.ReadSystemSettings();
+    // A profile from elsewhere may hold values the panel does not offer.
+    m_system = ClampSettings(m_profile.ReadSystemSettings());
     SaveProfile();
     RefreshPage();
 }

@@ -6,6 +6,7 @@
 #include "device/model/keyboard_live_frame.h"
 #include "device/model/macro_list.h"
 #include "device/model/preview_schedule.h"
+#include "device/model/profile_panel.h"
 #include "platform/app_paths.h"
 #include "profile/json_helpers.h"
 #include "profile/text_utils.h"
@@ -91,6 +92,13 @@ void CCorvantaKeyboardDevice::BuildKeyboardPage() {
     // The panels of the profile list, lighting, macros and key assignment take
     // their data here once they exist on the page.
     m_profileItem = pm ? pm->FindSubControlByName(this, "DeviceProfileItem") : nullptr;
+    if (auto* profiles = dynamic_cast<IProfilePanel*>(m_profileItem.data())) {
+        profiles->SetDeviceType(m_deviceType);
+        profiles->InitProfileFolder(DataFolder(), DefaultTemplatePath());
+        profiles->LoadProfileList();
+        profiles->SelectTab(kLightingTab);
+        SetProfileName(profiles->GetCurrentProfileUUID());
+    }
     m_lightItem = pm ? pm->FindSubControlByName(this, "LightControlItem") : nullptr;
     LoadNameLists();
     m_macroItem = pm ? pm->FindSubControlByName(this, "MacroControlItem") : nullptr;
@@ -109,6 +117,7 @@ void CCorvantaKeyboardDevice::LoadNameLists() {
 void CCorvantaKeyboardDevice::RefreshPage() {
     LoadNameLists();
     ShowProfileIndex();
+    ShowSystemSettings();
 }
 
 void CCorvantaKeyboardDevice::ShowProfileIndex() {

@@ -1,0 +1,214 @@
+// The main window's profile flows: the profile panel's buttons (with their
+// confirmations), the switch to the chosen profile, and the keyboard's
+// system settings handed to the selected device.
+#include "app/main_wnd.h"
+
+#include "app/main_wnd_route.h"
+#include "app/msg_wnd.h"
+#include "device/model/corvanta_keyboard_device.h"
+#include "panels/device_profile_ui.h"
+#include "platform/debug_out.h"
+#include "ui/kx_ui.h"
+
+#include <QFileDialog>
+
+namespace kx {
+namespace {
+
+enum ProfileAction { kAdd, kDelete, kCopy, kReset, kRename, kImport, kExport, kSpread, kDefault };
+
+// The question asked before an action; none for the others.
+const char* ConfirmationOf(int action) {
+    switch (action) {
+    case kAdd:
+        return "message_text_27";
+    case kDelete:
+        return "message_text_29";
+    case kCopy:
+        return "message_text_26";
+    case kReset:
+    case kDefault:
+        return "message_text_22";
+    default:
+        return nullptr;
+    }
+}
+
+constexpr const char* kProfileFilter = "Profile Files(*.json) (*.json)";
+constexpr const char* kColorOptionFile = "color_option_info.config";
+
+} // namespace
+
+std::vector<CMainWnd::Route> CMainWnd::ProfileRoutes() {
+    using W = CMainWnd;
+    std::vector<Route> r = {
+        {"click", "device_add_btn", false, true, kAdd, &W::OnProfileButton},
+        {"click", "device_sub_btn", false, true, kDelete, &W::OnProfileButton},
+        {"click", "device_copy_btn", false, true, kCopy, &W::OnProfileButton},
+        {"click", "device_reset_btn", false, true, kReset, &W::OnProfileButton},
+        {"click", "device_profile_edit_save_btn", false, true, kRename, &W::OnProfileButton},
+        {"click", "device_import_btn", false, true, kImport, &W::OnProfileButton},
+        {"click", "device_export_btn", false, true, kExport, &W::OnProfileButton},
+        {"click", "profile_fun_spread_btn", false, true, kSpread, &W::OnProfileButton},
+        {"click", "default_btn", false, true, kDefault, &W::OnProfileButton},
+        {"click", "reset_repeat_btn", false, true, 0, &W::OnSystemSetting},
+        {"selectchanged", "polling_rate_option_", true, true, 0, &W::OnSystemSetting},
+        {"selectchanged", "repeat_delay_check_", true, true, 0, &W::OnSystemSetting},
+        {"selectchanged", "dormancy_set_option_", true, true, 0, &W::OnSystemSetting},
+    };
+    for (const char* name : {"closeProgram_check", "winlockflag_option", "wflag_option",
+                             "6flag_option"})
+        r.push_back({"selectchanged", name, false, true, 0, &W::OnSystemSetting});
+    for (const char* type : {"valuechanged", "movevaluechanged", "killfocus"})
+        r.push_back({type, "repeat_rate_slider", false, true, 0, &W::OnSystemSetting});
+    return r;
+}
+
+void CMainWnd::SetDialogs(std::function<int(const QString&, MsgButtons)> ask,
+                          std::function<QString(bool save)> pickFile) {
+    m_ask = std::move(ask);
+    m_pickFile = std::move(pickFile);
+}
+
+int CMainWnd::Ask(const QString& textId, MsgButtons buttons) {
+    if (m_ask)
+        return m_ask(textId, buttons);
+    return CMsgWnd::ShowMessage(GetPaintManager().GetResourceContext(), GetHWND(), QString(), textId,
+                                96, buttons);
+}
+
+QString CMainWnd::PickProfileFile(bool save) {
+    if (m_pickFile)
+        return m_pickFile(save);
+    return save ? QFileDialog::getSaveFileName(GetHWND(), QString(), QString(), kProfileFilter)
+                : QFileDialog::getOpenFileName(GetHWND(), QString(), QString(), kProfileFilter);
+}
+
+panels::CDeviceProfileUI* CMainWnd::ProfilePanelOf(model::CCorvantaUSBDevice* device) const {
+    ui::CPaintManagerUI& pm = const_cast<CMainWnd*>(this)->GetPaintManager();
+    return device ? dynamic_cast<panels::CDeviceProfileUI*>(
+                        pm.FindSubControlByName(device, QStringLiteral("DeviceProfileItem")))
+                  : nullptr;
+}
+
+void CMainWnd::OnProfileButton(ui::TNotifyUI&, int action) {
+    model::CCorvantaUSBDevice* device = SelectedDevice();
+    panels::CDeviceProfileUI* panel = ProfilePanelOf(device);
+    if (!device || !panel)
+        return;
+    if (const char* question = ConfirmationOf(action);
+        question && Ask(QString::fromLatin1(question), MsgButtons::Question) != 1)
+        return;
+    ProfileResult result = ProfileResult::Ok;
+    switch (action) {
+    case kAdd:
+        result = panel->AddProfile();
+        break;
+    case kCopy:
+        result = panel->CopyProfile();
+        break;
+    case kDelete:
+        result = panel->DeleteProfile();
+        // The device leaves the deleted profile at once, so no later save
+        // brings its file back.
+        if (result == ProfileResult::Ok)
+            SwitchProfile(device, panel);
+        break;
+    case kReset:
+        ResetProfile(device, panel);
+        break;
+    case kRename: {
+        const QString name = panel->GetEditedName();
+        if (!name.isEmpty()) {
+            const int renamed = panel->RenameProfile(name);
+            result = renamed == 0   ? ProfileResult::DuplicateName
+                     : renamed == 2 ? ProfileResult::EmptyName
+                                    : ProfileResult::Ok;
+        }
+        break;
+    }
+    case kImport:
+        if (panel->GetSelectedProfile() >= 0)
+            if (const QString file = PickProfileFile(false); !file.isEmpty())
+                result = panel->ImportProfile(file.toStdString());
+        break;
+    case kExport:
+        if (panel->GetSelectedProfile() >= 0)
+            if (const QString file = PickProfileFile(true); !file.isEmpty())
+                panel->ExportProfile(file.toStdString());
+        break;
+    case kSpread:
+        panel->ShowProfileMenu(!panel->IsProfileMenuShown());
+        break;
+    case kDefault:
+        device->RestoreDefaults();
+        device->WriteKeyTableFromAssignments();
+        device->WriteProfileRecord();
+        break;
+    default:
+        break;
+    }
+    if (const char* key = panels::MessageKeyOf(result); *key)
+        Ask(QString::fromLatin1(key), MsgButtons::Notice);
+}
+
+void CMainWnd::OnProfileSwitchTimer() {
+    model::CCorvantaUSBDevice* device = SelectedDevice();
+    if (panels::CDeviceProfileUI* panel = ProfilePanelOf(device))
+        SwitchProfile(device, panel);
+}
+
+void CMainWnd::SwitchProfile(model::CCorvantaUSBDevice* device, panels::CDeviceProfileUI* panel) {
+    panel->SelectProfile(panel->GetSelectedProfile(), false);
+    device->SetProfileName(panel->GetCurrentProfileUUID());
+    device->LoadProfile();
+    device->OnMacroListChanged();
+    device->RefreshPage();
+    device->WriteProfileRecord();
+    WriteMacrosAndKeys(device);
+}
+
+bool CMainWnd::WriteMacrosAndKeys(model::CCorvantaUSBDevice* device) {
+    const int macros = device->DownloadMacros(device->GetUsedMacros());
+    if (macros > 0) {
+        // The keys would call macros the device does not hold: nothing more is written.
+        ShowFormattedMessage("message_text_16", macros);
+        return false;
+    }
+    if (macros == model::kMacroImageNoMemory)
+        Ask(QStringLiteral("message_text_7"), MsgButtons::Notice);
+    else if (macros < 0)
+        DebugOut::Line("macro download failed: " + std::to_string(macros));
+    device->WriteKeyTableFromAssignments();
+    return true;
+}
+
+void CMainWnd::ShowFormattedMessage(const char* textId, int value) {
+    // The text is formatted first and shown as it stands.
+    const QString text = GetPaintManager().GetText(QString::fromLatin1(textId));
+    Ask(QString(text).replace(QStringLiteral("%d"), QString::number(value)), MsgButtons::Notice);
+}
+
+void CMainWnd::ResetProfile(model::CCorvantaUSBDevice* device, panels::CDeviceProfileUI* panel) {
+    std::error_code ec;
+    const std::filesystem::path folder = device->DataFolder();
+    if (!folder.empty())
+        std::filesystem::remove(folder / kColorOptionFile, ec);
+    panel->ResetProfile();
+    device->LoadProfile();
+    device->RefreshPage();
+    device->WriteProfileRecord();
+    const int type = device->GetDeviceType();
+    if (type != kTypeKeyboard && type != kTypeMouse)
+        return;
+    if (WriteMacrosAndKeys(device) && type == kTypeKeyboard)
+        if (auto* kb = dynamic_cast<model::CCorvantaKeyboardDevice*>(device))
+            kb->LoadCustomColors();
+}
+
+void CMainWnd::OnSystemSetting(ui::TNotifyUI& msg, int) {
+    if (model::CCorvantaUSBDevice* device = SelectedDevice())
+        device->OnSystemSettingNotify(msg);
+}
+
+} // namespace kx

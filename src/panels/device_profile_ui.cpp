@@ -1,0 +1,266 @@
+#include "panels/device_profile_ui.h"
+
+#include "device/access/device_identity.h"
+#include "profile/text_utils.h"
+#include "ui/kx_ui.h"
+
+namespace kx::panels {
+namespace {
+
+constexpr int kItemHeight = 30;
+
+// The tab options in tab-number order (tab n is entry n - 1).
+constexpr const char* kTabNames[kFunctionTabCount] = {
+    "deng_Op_tab",  "key_Op_tab",        "macro_Op_tab", "system_Op_tab",
+    "cursor_Op_tab", "6533_voice_Op_tab", "magic_Op_tab", "Virtual7.1_Op_tab"};
+
+// Tabs a device type hides, and the tabs it shows that are hidden by default.
+struct TabVisibility {
+    int type;
+    std::vector<int> hide;
+    std::vector<int> show;
+};
+
+const std::vector<TabVisibility>& TabTable() {
+    static const std::vector<TabVisibility> table = {
+        {1, {5}, {}},
+        {3, {5, 3, 4, 2}, {}},
+        {4, {5, 3, 2}, {}},
+        {5, {5, 3, 4, 2}, {}},
+        {7, {5, 3, 4, 2}, {6, 7, 8}},
+    };
+    return table;
+}
+
+} // namespace
+
+QString CDeviceProfileUI::GetClass() const {
+    return QString::fromLatin1(model::kProfilePanelInterface);
+}
+
+void* CDeviceProfileUI::GetInterface(const QString& name) {
+    if (name == QLatin1String(model::kProfilePanelInterface))
+        return this;
+    return CHorizontalLayoutUI::GetInterface(name);
+}
+
+ui::CControlUI* CDeviceProfileUI::Child(const char* name) const {
+    ui::CPaintManagerUI* pm = GetManager();
+    return pm ? pm->FindSubControlByName(const_cast<CDeviceProfileUI*>(this),
+                                         QString::fromLatin1(name))
+              : nullptr;
+}
+
+ui::CComboUI* CDeviceProfileUI::Combo() const {
+    return dynamic_cast<ui::CComboUI*>(Child("device_profile_combo"));
+}
+
+ui::COptionUI* CDeviceProfileUI::Tab(int index) const {
+    return dynamic_cast<ui::COptionUI*>(Child(kTabNames[index]));
+}
+
+void CDeviceProfileUI::SetDeviceType(int type) {
+    m_deviceType = type;
+    // Each page's tabs are exclusive among themselves only.
+    for (int i = 0; i < kFunctionTabCount; ++i)
+        if (ui::COptionUI* tab = Tab(i))
+            tab->SetGroup(QStringLiteral("function_tabs_%1").arg(type));
+}
+
+void CDeviceProfileUI::InitProfileFolder(const std::filesystem::path& folder,
+                                         const std::filesystem::path& templatePath) {
+    m_folder = folder;
+    m_template = templatePath;
+}
+
+void CDeviceProfileUI::LoadProfileList() {
+    if (!Combo() || m_folder.empty())
+        return;
+    m_list = std::make_unique<ProfileList>(m_folder, m_template, m_deviceType);
+    m_list->Load();
+    FillCombo();
+    SelectProfile(m_list->Selected(), false);
+    ShowTabsOf(m_deviceType);
+}
+
+void CDeviceProfileUI::FillCombo() {
+    ui::CComboUI* combo = Combo();
+    combo->RemoveAll();
+    for (const ProfileEntry& e : m_list->Entries()) {
+        const QString name = QString::fromStdString(e.name);
+        auto* item = new ui::CListLabelElementUI;
+        item->SetFixedHeight(kItemHeight);
+        item->SetText(name);
+        item->SetUserData(name);
+        combo->Add(item);
+    }
+}
+
+void CDeviceProfileUI::ShowTabsOf(int type) {
+    for (const TabVisibility& row : TabTable()) {
+        if (row.type != type)
+            continue;
+        for (int tab : row.hide)
+            if (ui::COptionUI* option = Tab(tab - 1))
+                option->SetVisible(false);
+        for (int tab : row.show)
+            if (ui::COptionUI* option = Tab(tab - 1))
+                option->SetVisible(true);
+    }
+}
+
+void CDeviceProfileUI::SelectProfile(int index, bool notify) {
+    ui::CComboUI* combo = Combo();
+    if (!combo || !m_list)
+        return;
+    if (index < 0 || index >= m_list->Count())
+        index = 0; // a stored selection outside the list
+    combo->SelectItem(index, notify);
+    SetEditedName(combo->GetItemText(index));
+    m_list->Select(index);
+}
+
+int CDeviceProfileUI::GetSelectedProfile() const {
+    const ui::CComboUI* combo = Combo();
+    return combo ? combo->GetCurSel() : -1;
+}
+
+std::string CDeviceProfileUI::GetCurrentProfileUUID() const {
+    return m_list ? m_list->CurrentUuid() : std::string();
+}
+
+QString CDeviceProfileUI::GetEditedName() const {
+    const ui::CControlUI* edit = Child("device_profile_name_edit");
+    return edit ? edit->GetText() : QString();
+}
+
+void CDeviceProfileUI::SetEditedName(const QString& name) {
+    if (ui::CControlUI* edit = Child("device_profile_name_edit"))
+        edit->SetText(name);
+}
+
+void CDeviceProfileUI::ShowProfileMenu(bool show) {
+    if (ui::CControlUI* menu = Child("profile_menu_layout"))
+        menu->SetVisible(show);
+}
+
+bool CDeviceProfileUI::IsProfileMenuShown() const {
+    const ui::CControlUI* menu = Child("profile_menu_layout");
+    return menu && menu->IsVisible();
+}
+
+int CDeviceProfileUI::GetProfileCount() const {
+    if (m_folder.empty())
+        return 0;
+    ProfileList fresh(m_folder, m_template, m_deviceType);
+    return fresh.Load() == ProfileResult::Ok ? fresh.Count() : 0;
+}
+
+std::filesystem::path CDeviceProfileUI::GetProfileFilePath(int index) const {
+    return m_list ? m_list->FilePath(index) : std::filesystem::path();
+}
+
+ProfileResult CDeviceProfileUI::AddProfile() {
+    if (!Combo() || !m_list)
+        return ProfileResult::NoSelection;
+    // The new profile waits in the list: the combo and the device stay on the
+    // current one until the user picks it.
+    const int selected = GetSelectedProfile();
+    const ProfileResult r = m_list->Add();
+    if (r == ProfileResult::Ok) {
+        FillCombo();
+        Combo()->SelectItem(selected, false);
+    }
+    return r;
+}
+
+ProfileResult CDeviceProfileUI::CopyProfile() {
+    if (!Combo() || !m_list)
+        return ProfileResult::NoSelection;
+    const int selected = GetSelectedProfile();
+    const ProfileResult r = m_list->Copy();
+    if (r == ProfileResult::Ok) {
+        FillCombo();
+        Combo()->SelectItem(selected, false);
+    }
+    return r;
+}
+
+ProfileResult CDeviceProfileUI::ImportProfile(const std::filesystem::path& source) {
+    if (!Combo() || !m_list || GetSelectedProfile() < 0)
+        return ProfileResult::NoSelection;
+    const int selected = GetSelectedProfile();
+    const ProfileResult r = m_list->Import(source);
+    if (r == ProfileResult::Ok) {
+        FillCombo();
+        Combo()->SelectItem(selected, false);
+    }
+    return r;
+}
+
+ProfileResult CDeviceProfileUI::ExportProfile(const std::filesystem::path& target) const {
+    if (!m_list || GetSelectedProfile() < 0)
+        return ProfileResult::NoSelection;
+    return m_list->Export(target);
+}
+
+ProfileResult CDeviceProfileUI::DeleteProfile() {
+    if (!Combo() || !m_list || GetSelectedProfile() < 0)
+        return ProfileResult::NoSelection;
+    const ProfileResult r = m_list->Delete();
+    if (r == ProfileResult::Ok) {
+        FillCombo();
+        Combo()->SelectItem(m_list->Selected(), false);
+        SetEditedName(Combo()->GetItemText(m_list->Selected()));
+    }
+    return r;
+}
+
+ProfileResult CDeviceProfileUI::ResetProfile() {
+    if (!m_list)
+        return ProfileResult::NoSelection;
+    return m_list->Reset();
+}
+
+int CDeviceProfileUI::RenameProfile(const QString& name) {
+    if (!Combo() || !m_list)
+        return 0;
+    switch (m_list->Rename(name.toStdString())) {
+    case ProfileResult::Ok:
+        break;
+    case ProfileResult::EmptyName:
+        return 2;
+    default:
+        return 0;
+    }
+    const int selected = m_list->Selected();
+    FillCombo();
+    Combo()->SelectItem(selected, false);
+    SetEditedName(name);
+    return 1;
+}
+
+void CDeviceProfileUI::SelectTab(int tab) {
+    for (int i = 0; i < kFunctionTabCount; ++i) {
+        ui::COptionUI* option = Tab(i);
+        // Outside the known tabs, the last one keeps its state.
+        if (!option || (i == kFunctionTabCount - 1 && (tab < 1 || tab > kFunctionTabCount)))
+            continue;
+        option->Selected(i == tab - 1, false);
+    }
+}
+
+const char* MessageKeyOf(ProfileResult result) {
+    switch (result) {
+    case ProfileResult::LimitReached:
+        return "message_text_30";
+    case ProfileResult::DuplicateName:
+        return "message_text_5";
+    case ProfileResult::EmptyName:
+        return "message_text_5_1";
+    default:
+        return "";
+    }
+}
+
+} // namespace kx::panels
