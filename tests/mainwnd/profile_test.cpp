@@ -1,0 +1,240 @@
+// The profile panel on the keyboard page: its buttons with their questions,
+// the switch to a chosen profile reaching the emulated keyboard, and the
+// system settings tab writing the keyboard's record.
+#include "main_wnd_fixture.h"
+
+#include "../model/macro_library_files.h"
+#include "app/msg_wnd.h"
+#include "panels/device_profile_ui.h"
+#include "profile/json_helpers.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+namespace kx::test {
+namespace {
+
+using emu::DeviceModel;
+namespace fs = std::filesystem;
+
+constexpr int kA = 64; // a letter key: on a slot of the emulated keyboard
+
+class ProfileTest : public MainWndTest {
+protected:
+    ProfileTest() {
+        m_wnd->SetDialogs(
+            [this](const QString& id, MsgButtons buttons) {
+                m_asked.push_back(id);
+                return buttons == MsgButtons::Question ? m_answer : 1;
+            },
+            [this](bool) { return m_file; });
+    }
+    // A wired keyboard, connected and read.
+    EmulatedDevice Live() {
+        EmulatedDevice kb = Emulate(DeviceModel::Keyboard);
+        EXPECT_TRUE(WaitUntil([this] { return KeyboardLive(); }));
+        return kb;
+    }
+    panels::CDeviceProfileUI* Panel() const { return m_wnd->ProfilePanelOf(Keyboard()); }
+    ui::CControlUI* PageControl(const char* name) const {
+        return m_wnd->GetPaintManager().FindSubControlByName(Keyboard(), QString::fromLatin1(name));
+    }
+    ui::CComboUI* Combo() const {
+        return dynamic_cast<ui::CComboUI*>(PageControl("device_profile_combo"));
+    }
+    // A click on a control of the page, the way the user makes one.
+    void Click(const char* name) {
+        ui::CControlUI* c = PageControl(name);
+        ASSERT_NE(c, nullptr) << name;
+        c->Activate();
+    }
+    fs::path Folder() const { return Keyboard()->DataFolder(); }
+    Json::Value ProfileFile(int index) const {
+        return json::ParseJsonFile(Panel()->GetProfileFilePath(index));
+    }
+    void EditProfile(int index, const std::function<void(Json::Value&)>& edit) {
+        Json::Value doc = ProfileFile(index);
+        edit(doc["Device"][0]);
+        ASSERT_TRUE(json::WriteJsonFile(Panel()->GetProfileFilePath(index), doc));
+    }
+    std::vector<std::uint8_t> Record(const EmulatedDevice& kb) const {
+        auto area = kb.core->Area(emu::MemoryArea::Profile);
+        return {area.begin(), area.begin() + 64};
+    }
+
+    int m_answer = 1;
+    QString m_file;
+    std::vector<QString> m_asked;
+};
+
+TEST_F(ProfileTest, PageStartsOnTheListsSelectedProfileWithTheLightingTab) {
+    ASSERT_NE(Panel(), nullptr);
+    ASSERT_NE(Combo(), nullptr);
+    EXPECT_EQ(Combo()->GetCount(), 1);
+    EXPECT_EQ(Combo()->GetText(), QStringLiteral("profile1"));
+    EXPECT_EQ(Panel()->GetEditedName(), QStringLiteral("profile1"));
+    EXPECT_TRUE(fs::exists(Folder() / "ProfileList.ini"));
+    EXPECT_EQ(Keyboard()->ProfileName(), Panel()->GetCurrentProfileUUID());
+    auto* lighting = dynamic_cast<ui::COptionUI*>(PageControl("deng_Op_tab"));
+    ASSERT_NE(lighting, nullptr);
+    EXPECT_TRUE(lighting->IsSelected());
+    EXPECT_FALSE(PageControl("cursor_Op_tab")->IsVisible()) << "a keyboard has no cursor tab";
+    EXPECT_TRUE(PageControl("system_Op_tab")->IsVisible());
+}
+
+TEST_F(ProfileTest, ButtonsAskFirstAndReportRefusals) {
+    EmulatedDevice kb = Live();
+    m_answer = 0;
+    Click("device_add_btn");
+    EXPECT_EQ(m_asked, std::vector<QString>{"message_text_27"});
+    EXPECT_EQ(Combo()->GetCount(), 1) << "declined: nothing changes";
+
+    m_answer = 1;
+    Click("device_add_btn");
+    Click("device_copy_btn");
+    ASSERT_EQ(Combo()->GetCount(), 3);
+    EXPECT_EQ(Combo()->GetItemText(1), QStringLiteral("profile2"));
+    EXPECT_EQ(Combo()->GetItemText(2), QStringLiteral("profile1 copy"));
+    EXPECT_EQ(Combo()->GetCurSel(), 0) << "the new profiles wait until chosen";
+
+    m_asked.clear();
+    Panel()->SetEditedName(QStringLiteral("PROFILE2"));
+    Click("device_profile_edit_save_btn");
+    EXPECT_EQ(m_asked, std::vector<QString>{"message_text_5"});
+    Panel()->SetEditedName(QStringLiteral("  "));
+    Click("device_profile_edit_save_btn");
+    EXPECT_EQ(m_asked.back(), QStringLiteral("message_text_5_1"));
+    Panel()->SetEditedName(QStringLiteral("Work"));
+    Click("device_profile_edit_save_btn");
+    EXPECT_EQ(Combo()->GetItemText(0), QStringLiteral("Work"));
+    EXPECT_EQ(json::ToString(ProfileFile(0)["profilename"]), "Work");
+
+    EXPECT_FALSE(PageControl("profile_menu_layout")->IsVisible());
+    Click("profile_fun_spread_btn");
+    EXPECT_TRUE(PageControl("profile_menu_layout")->IsVisible());
+}
+
+TEST_F(ProfileTest, FullListRefusesNewProfilesWithItsMessage) {
+    EmulatedDevice kb = Live();
+    while (Combo()->GetCount() < kMaxProfiles)
+        ASSERT_EQ(Panel()->AddProfile(), ProfileResult::Ok);
+    m_asked.clear();
+    for (const char* button : {"device_add_btn", "device_copy_btn"}) {
+        Click(button);
+        EXPECT_EQ(m_asked.back(), QStringLiteral("message_text_30")) << button;
+    }
+    EXPECT_EQ(Combo()->GetCount(), kMaxProfiles);
+}
+
+TEST_F(ProfileTest, ChosenProfileReachesTheKeyboardOnceForQuickSelections) {
+    EmulatedDevice kb = Live();
+    ASSERT_EQ(Panel()->AddProfile(), ProfileResult::Ok);
+    ASSERT_EQ(Panel()->AddProfile(), ProfileResult::Ok);
+    model::test::WriteMacroLibrary(Folder(), {{{{4, 0x04, "down", "20"}, {4, 0x04, "up", "0"}}}});
+    EditProfile(2, [](Json::Value& device) {
+        device["SystemStages"]["Sleep"] = 4;
+        device["LightInfo"]["Light"] = 2;
+        device["KeyList"][kA]["Assignment"] = PackKeyCode({0x70, 0, 0});
+    });
+    const int slot = Keyboard()->Maps().slotOf[kA];
+    ASSERT_LT(slot, Keyboard()->KeySlotCount());
+    kb.log->Clear();
+
+    // Three choices in quick succession: one switch, to the last.
+    for (int i : {1, 0, 2})
+        Combo()->SelectItem(i, true);
+    ASSERT_TRUE(WaitUntil([&] { return Keyboard()->GetProfileName() ==
+                                       Panel()->GetCurrentProfileUUID() &&
+                                       Panel()->GetCurrentProfileUUID() ==
+                                           json::ToString(ProfileFile(2)["profileUUID"]); }));
+    const std::vector<std::uint8_t> rec = Record(kb);
+    EXPECT_EQ(rec[34], 0xFF);
+    EXPECT_EQ(rec[35], 0xFF) << "sleep 4 is never";
+    EXPECT_EQ(rec[2], 2) << "the profile's brightness";
+    const auto macro = kb.core->Area(emu::MemoryArea::Macro);
+    EXPECT_EQ(std::vector<std::uint8_t>(macro.begin(), macro.begin() + 4),
+              (std::vector<std::uint8_t>{0xAA, 0x55, 30, 0}));
+    const auto keyMap = kb.core->Area(emu::MemoryArea::KeyMap);
+    EXPECT_EQ(keyMap[slot * 3], 0x70);
+    EXPECT_EQ(keyMap[slot * 3 + 1], 0) << "the first macro in use";
+    const auto requests = kb.log->Requests();
+    const auto keyWrites = std::count_if(requests.begin(), requests.end(), [](const auto& f) {
+        return f[proto::kOffCommand] == proto::kCmdWriteKeyMap;
+    });
+    EXPECT_GT(keyWrites, 0);
+    // One switch: one macro download bracket.
+    const auto macroStarts = std::count_if(requests.begin(), requests.end(), [](const auto& f) {
+        return f[proto::kOffCommand] == proto::kCmdWriteMacroData && f[proto::kOffOffsetLow] == 0 &&
+               f[proto::kOffOffsetHigh] == 0;
+    });
+    EXPECT_EQ(macroStarts, 1);
+}
+
+TEST_F(ProfileTest, DeletingTheSelectedProfileMovesTheKeyboardToTheNewSelection) {
+    EmulatedDevice kb = Live();
+    ASSERT_EQ(Panel()->AddProfile(), ProfileResult::Ok);
+    EditProfile(0, [](Json::Value& device) { device["SystemStages"]["Sleep"] = 0; });
+    EditProfile(1, [](Json::Value& device) { device["SystemStages"]["Sleep"] = 3; });
+    Combo()->SelectItem(1, true);
+    const std::string second = json::ToString(ProfileFile(1)["profileUUID"]);
+    ASSERT_TRUE(WaitUntil([&] { return Keyboard()->GetProfileName() == second; }));
+    const fs::path deleted = Folder() / (second + ".Json");
+
+    Click("device_sub_btn");
+    EXPECT_EQ(m_asked.back(), QStringLiteral("message_text_29"));
+    EXPECT_EQ(Combo()->GetCount(), 1);
+    EXPECT_EQ(Combo()->GetCurSel(), 0);
+    EXPECT_EQ(Keyboard()->GetProfileName(), Panel()->GetCurrentProfileUUID());
+    EXPECT_EQ(Record(kb)[34], 60) << "the remaining profile's sleep reached the keyboard";
+    Keyboard()->SaveProfile();
+    EXPECT_FALSE(fs::exists(deleted)) << "no save brings the deleted profile back";
+}
+
+// The settings tab: each choice lands in the keyboard's record and the profile.
+TEST_F(ProfileTest, SystemSettingsReachTheRecordAndTheProfile) {
+    EmulatedDevice kb = Live();
+    Click("system_Op_tab");
+    EXPECT_EQ(Keyboard()->GetFunctionTab(), 4);
+    Click("dormancy_set_option_4");
+    Click("winlockflag_option");
+    Click("polling_rate_option_3");
+    std::vector<std::uint8_t> rec = Record(kb);
+    EXPECT_EQ(rec[34], 0xFF);
+    EXPECT_EQ(rec[35], 0xFF);
+    EXPECT_EQ(rec[22], 1);
+    EXPECT_EQ(rec[56], 3);
+    const Json::Value stages = ProfileFile(0)["Device"][0]["SystemStages"];
+    EXPECT_EQ(stages["Sleep"].asInt(), 4);
+    EXPECT_EQ(stages["WinFlag"].asInt(), 1);
+    EXPECT_EQ(stages["PollingRate"].asInt(), 3);
+
+    // Saved only: the record is not written again.
+    kb.log->Clear();
+    Click("closeProgram_check");
+    Click("repeat_delay_check_2");
+    EXPECT_TRUE(kb.log->Requests().empty());
+    EXPECT_EQ(ProfileFile(0)["Device"][0]["SystemStages"]["CloseApp"].asInt(), 1);
+    EXPECT_EQ(PageControl("repeat_delay_time_label1")->GetText(),
+              m_wnd->GetPaintManager().GetText("Repeat_Delay_Time") + "750ms");
+}
+
+TEST_F(ProfileTest, ReportRateOnTheReceiverLeavesTheWiredRate) {
+    EmulatedDevice kb = Live();
+    Click("polling_rate_option_2");
+    EmulatedDevice receiver = Emulate(DeviceModel::KeyboardReceiver, kb.core);
+    ASSERT_TRUE(WaitUntil([this] { return m_wnd->KnownDevices().ClaimedIndexes().size() == 4; }));
+    model::CCorvantaKeyboardDevice* page = Keyboard();
+    kb.device->Unplug();
+    ASSERT_TRUE(WaitUntil([page] { return page->CommandTransport().IsWireless(); }));
+    ASSERT_TRUE(WaitUntil([this] { return EntryShown(); }));
+    Click("polling_rate_option_5");
+    const std::vector<std::uint8_t> rec = Record(kb);
+    EXPECT_EQ(rec[57], 5);
+    EXPECT_EQ(rec[56], 2);
+    EXPECT_EQ(page->SystemSettings().pollingRate, 2);
+    EXPECT_EQ(page->SystemSettings().pollingRate24G, 5);
+}
+
+} // namespace
+} // namespace kx::test
