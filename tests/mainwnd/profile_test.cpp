@@ -115,6 +115,56 @@ TEST_F(ProfileTest, ButtonsAskFirstAndReportRefusals) {
     EXPECT_TRUE(PageControl("profile_menu_layout")->IsVisible());
 }
 
+TEST_F(ProfileTest, ImportAndExportGoThroughTheFileDialog) {
+    EmulatedDevice kb = Live();
+    const fs::path exported = m_data / "abc.json";
+    m_file = QString::fromStdString(exported.string());
+    Click("device_export_btn");
+    ASSERT_TRUE(fs::exists(exported));
+    EXPECT_EQ(json::ToString(json::ParseJsonFile(exported)["profilename"]), "profile1");
+
+    Click("device_import_btn");
+    Click("device_import_btn");
+    ASSERT_EQ(Combo()->GetCount(), 3);
+    EXPECT_EQ(Combo()->GetItemText(1), QStringLiteral("abc"));
+    EXPECT_EQ(Combo()->GetItemText(2), QStringLiteral("abc(1)"));
+
+    // Not a profile, or no file chosen: silently nothing.
+    const fs::path foreign = m_data / "foreign.json";
+    ASSERT_TRUE(json::WriteJsonFile(foreign, Json::Value("just text")));
+    m_file = QString::fromStdString(foreign.string());
+    m_asked.clear();
+    Click("device_import_btn");
+    m_file.clear();
+    Click("device_import_btn");
+    EXPECT_EQ(Combo()->GetCount(), 3);
+    EXPECT_TRUE(m_asked.empty());
+}
+
+// A profile from elsewhere holding values no panel offers reaches the
+// keyboard only as values the panel offers.
+TEST_F(ProfileTest, ImportedProfileIsHeldToTheOfferedValuesBeforeItReachesTheKeyboard) {
+    EmulatedDevice kb = Live();
+    Json::Value doc = ProfileFile(0);
+    doc["Device"][0]["SystemStages"]["PollingRate"] = 99;
+    doc["Device"][0]["SystemStages"]["Sleep"] = "soon";
+    doc["Device"][0]["SystemStages"]["WinFlag"] = 7;
+    const fs::path file = m_data / "odd.json";
+    ASSERT_TRUE(json::WriteJsonFile(file, doc));
+    m_file = QString::fromStdString(file.string());
+    Click("device_import_btn");
+    ASSERT_EQ(Combo()->GetCount(), 2);
+    Combo()->SelectItem(1, true);
+    ASSERT_TRUE(WaitUntil([&] {
+        return Keyboard()->ProfileName() == json::ToString(ProfileFile(1)["profileUUID"]);
+    }));
+    const std::vector<std::uint8_t> rec = Record(kb);
+    EXPECT_EQ(rec[56], 6);
+    EXPECT_EQ(rec[34], 60) << "a sleep value of the wrong type reads as the first option";
+    EXPECT_EQ(rec[35], 0);
+    EXPECT_EQ(rec[22], 1);
+}
+
 TEST_F(ProfileTest, FullListRefusesNewProfilesWithItsMessage) {
     EmulatedDevice kb = Live();
     while (Combo()->GetCount() < kMaxProfiles)
@@ -189,6 +239,26 @@ TEST_F(ProfileTest, DeletingTheSelectedProfileMovesTheKeyboardToTheNewSelection)
     EXPECT_EQ(Record(kb)[34], 60) << "the remaining profile's sleep reached the keyboard";
     Keyboard()->SaveProfile();
     EXPECT_FALSE(fs::exists(deleted)) << "no save brings the deleted profile back";
+}
+
+TEST_F(ProfileTest, ResetAndDefaultsBringTheTemplateToTheProfileAndTheKeyboard) {
+    EmulatedDevice kb = Live();
+    const int templateSleep =
+        json::ParseJsonFile(Keyboard()->DefaultTemplatePath())["Device"][0]["SystemStages"]["Sleep"]
+            .asInt();
+    for (const char* button : {"device_reset_btn", "default_btn"}) {
+        Click("system_Op_tab");
+        Click("dormancy_set_option_3");
+        ASSERT_EQ(Record(kb)[34], 1800 & 0xFF) << button;
+        m_asked.clear();
+        Click(button);
+        EXPECT_EQ(m_asked, std::vector<QString>{"message_text_22"}) << button;
+        EXPECT_EQ(ProfileFile(0)["Device"][0]["SystemStages"]["Sleep"].asInt(), templateSleep)
+            << button;
+        const std::vector<std::uint8_t> rec = Record(kb);
+        EXPECT_EQ(rec[34] | rec[35] << 8, model::kSleepSeconds[templateSleep]) << button;
+        EXPECT_EQ(json::ToString(ProfileFile(0)["profilename"]), "profile1") << button;
+    }
 }
 
 // The settings tab: each choice lands in the keyboard's record and the profile.
