@@ -202,17 +202,17 @@ const std::vector<CMainWnd::Route>& CMainWnd::Routes() {
         for (const auto& route : ProfileRoutes())
             r.push_back(route);
         const char* selectPrefixes[] = {
-            "DPI_enable_check_",    "DPI_select_check_",   "mouse_device_seting_option_",
-            "shoot_gun_op_",        "bullet_op_",          "key_ComBox_check_",
-            "magic_option_",        "6533_eq_option_"};
+            "DPI_enable_check_", "DPI_select_check_", "mouse_device_seting_option_",
+            "shoot_gun_op_",     "bullet_op_",        "key_ComBox_check_",
+            "magic_option_",     "6533_eq_option_"};
         for (const char* n : selectPrefixes)
             r.push_back({"selectchanged", n, true, true, 0, nullptr});
         const char* selectNames[] = {
-            "pointer_precision_check", "scrolls_page_check",
-            "bullet_x_check",      "bullet_y_check",          "deng_FXL_check",
-            "deng_FXR_check",      "deng_7color_check",       "deng_7audiocolor_check",
-            "audio_BkColor_check", "audio_FgColor_check",     "magic_enable_option",
-            "6533_MicIn_option",   "6533_MicMoniter_option"};
+            "pointer_precision_check", "scrolls_page_check",     "bullet_x_check",
+            "bullet_y_check",          "deng_FXL_check",         "deng_FXR_check",
+            "deng_7color_check",       "deng_7audiocolor_check", "audio_BkColor_check",
+            "audio_FgColor_check",     "magic_enable_option",    "6533_MicIn_option",
+            "6533_MicMoniter_option"};
         for (const char* n : selectNames)
             r.push_back({"selectchanged", n, false, true, 0, nullptr});
         const char* valuePrefixes[] = {"DPI_slider_", "DPI_edit_", "zenth_DPI_slider_",

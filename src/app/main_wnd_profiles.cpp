@@ -56,8 +56,8 @@ std::vector<CMainWnd::Route> CMainWnd::ProfileRoutes() {
         {"selectchanged", "repeat_delay_check_", true, true, 0, &W::OnSystemSetting},
         {"selectchanged", "dormancy_set_option_", true, true, 0, &W::OnSystemSetting},
     };
-    for (const char* name : {"closeProgram_check", "winlockflag_option", "wflag_option",
-                             "6flag_option"})
+    for (const char* name :
+         {"closeProgram_check", "winlockflag_option", "wflag_option", "6flag_option"})
         r.push_back({"selectchanged", name, false, true, 0, &W::OnSystemSetting});
     for (const char* type : {"valuechanged", "movevaluechanged", "killfocus"})
         r.push_back({type, "repeat_rate_slider", false, true, 0, &W::OnSystemSetting});
@@ -73,8 +73,8 @@ void CMainWnd::SetDialogs(std::function<int(const QString&, MsgButtons)> ask,
 int CMainWnd::Ask(const QString& textId, MsgButtons buttons) {
     if (m_ask)
         return m_ask(textId, buttons);
-    return CMsgWnd::ShowMessage(GetPaintManager().GetResourceContext(), GetHWND(), QString(), textId,
-                                96, buttons);
+    return CMsgWnd::ShowMessage(GetPaintManager().GetResourceContext(), GetHWND(), QString(),
+                                textId, 96, buttons);
 }
 
 QString CMainWnd::PickProfileFile(bool save) {

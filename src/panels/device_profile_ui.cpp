@@ -11,7 +11,7 @@ constexpr int kItemHeight = 30;
 
 // The tab options in tab-number order (tab n is entry n - 1).
 constexpr const char* kTabNames[kFunctionTabCount] = {
-    "deng_Op_tab",  "key_Op_tab",        "macro_Op_tab", "system_Op_tab",
+    "deng_Op_tab",   "key_Op_tab",        "macro_Op_tab", "system_Op_tab",
     "cursor_Op_tab", "6533_voice_Op_tab", "magic_Op_tab", "Virtual7.1_Op_tab"};
 
 // Tabs a device type hides, and the tabs it shows that are hidden by default.
@@ -23,11 +23,8 @@ struct TabVisibility {
 
 const std::vector<TabVisibility>& TabTable() {
     static const std::vector<TabVisibility> table = {
-        {1, {5}, {}},
-        {3, {5, 3, 4, 2}, {}},
-        {4, {5, 3, 2}, {}},
-        {5, {5, 3, 4, 2}, {}},
-        {7, {5, 3, 4, 2}, {6, 7, 8}},
+        {1, {5}, {}},          {3, {5, 3, 4, 2}, {}},        {4, {5, 3, 2}, {}},
+        {5, {5, 3, 4, 2}, {}}, {7, {5, 3, 4, 2}, {6, 7, 8}},
     };
     return table;
 }

@@ -194,10 +194,10 @@ TEST_F(ProfileTest, ChosenProfileReachesTheKeyboardOnceForQuickSelections) {
     // Three choices in quick succession: one switch, to the last.
     for (int i : {1, 0, 2})
         Combo()->SelectItem(i, true);
-    ASSERT_TRUE(WaitUntil([&] { return Keyboard()->GetProfileName() ==
-                                       Panel()->GetCurrentProfileUUID() &&
-                                       Panel()->GetCurrentProfileUUID() ==
-                                           json::ToString(ProfileFile(2)["profileUUID"]); }));
+    ASSERT_TRUE(WaitUntil([&] {
+        return Keyboard()->GetProfileName() == Panel()->GetCurrentProfileUUID() &&
+               Panel()->GetCurrentProfileUUID() == json::ToString(ProfileFile(2)["profileUUID"]);
+    }));
     const std::vector<std::uint8_t> rec = Record(kb);
     EXPECT_EQ(rec[34], 0xFF);
     EXPECT_EQ(rec[35], 0xFF) << "sleep 4 is never";

@@ -51,9 +51,10 @@ TEST(KeyboardSettingsPanel, EachControlChangesItsOwnValue) {
 }
 
 TEST(KeyboardSettingsPanel, ForeignAndOutOfRangeControlsAreNotSettings) {
-    for (const char* name : {"polling_rate_option_7", "polling_rate_option_", "polling_rate_option_x",
-                             "dormancy_set_option_5", "repeat_delay_check_4", "pointer_speed_slider",
-                             "deng_Op_tab", "winlockflag_option2"})
+    for (const char* name :
+         {"polling_rate_option_7", "polling_rate_option_", "polling_rate_option_x",
+          "dormancy_set_option_5", "repeat_delay_check_4", "pointer_speed_slider", "deng_Op_tab",
+          "winlockflag_option2"})
         EXPECT_FALSE(ApplySettingInput(Base(), {name, true, 0, -1, false})) << name;
 }
 

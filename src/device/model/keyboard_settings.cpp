@@ -37,7 +37,9 @@ std::optional<int> IndexAfter(std::string_view name, std::string_view prefix, in
     return index;
 }
 
-std::uint16_t Flag(std::uint16_t v) { return v ? 1 : 0; }
+std::uint16_t Flag(std::uint16_t v) {
+    return v ? 1 : 0;
+}
 
 std::uint16_t Below(std::uint16_t v, int count) {
     return v < count ? v : static_cast<std::uint16_t>(count - 1);
@@ -54,7 +56,8 @@ std::optional<SettingChange> ApplySettingInput(const KeyboardSystemSettings& cur
         return change;
     }
     if (IndexAfter(in.name, settings_control::kSleep, kSleepOptions)) {
-        s.sleep = static_cast<std::uint16_t>(in.firstSelectedSleep >= 0 ? in.firstSelectedSleep : 0);
+        s.sleep =
+            static_cast<std::uint16_t>(in.firstSelectedSleep >= 0 ? in.firstSelectedSleep : 0);
         change.writeRecord = true;
         return change;
     }

@@ -32,11 +32,11 @@ inline constexpr const char* kResetRepeat = "reset_repeat_btn";
 
 // What the user did on the panel, as the main window hands it on.
 struct SettingInput {
-    std::string name;     // the control's full name
-    bool selected = false; // option and check state
-    int value = 0;         // slider value
+    std::string name;            // the control's full name
+    bool selected = false;       // option and check state
+    int value = 0;               // slider value
     int firstSelectedSleep = -1; // the first selected sleep option, -1 when none
-    bool wireless = false; // the keyboard is on its 2.4 GHz link
+    bool wireless = false;       // the keyboard is on its 2.4 GHz link
 };
 
 struct SettingChange {
