@@ -3,7 +3,7 @@
 // system settings handed to the selected device.
 #include "app/main_wnd.h"
 
-#include "app/main_wnd_route.h"
+#include "app/main_wnd_parts.h"
 #include "app/msg_wnd.h"
 #include "device/model/corvanta_keyboard_device.h"
 #include "panels/device_profile_ui.h"

@@ -1,10 +1,13 @@
-// One row of the main window's notification routing, shared by the files
-// that add routes.
+// What the files of the main window share: the routing row and the names of
+// the layout's containers more than one of them uses.
 #pragma once
 
 #include "app/main_wnd.h"
 
 namespace kx {
+
+inline const QString kPowerSwitch = QStringLiteral("device_power_switch");
+inline const QString kNoDeviceHint = QStringLiteral("No_device_Link");
 
 // One row of the notification routing: type, control name (or name prefix),
 // whether it needs a selected device, and the handler; a null handler is a

@@ -1,0 +1,88 @@
+// The main window's light control, game light events and suspend.
+#include "app/main_wnd.h"
+
+#include "app/main_wnd_parts.h"
+#include "app/program_bus.h"
+#include "device/model/corvanta_keyboard_device.h"
+#include "ui/kx_ui.h"
+
+#include <cstring>
+
+namespace kx {
+namespace {
+
+constexpr int kGameRestoreMs = 5000;
+
+// Mode list of the family the device belongs to (empty: no list known yet).
+std::size_t ModeCount(model::CCorvantaUSBDevice* device) {
+    if (auto* kb = dynamic_cast<model::CCorvantaKeyboardDevice*>(device))
+        return kb->LightNames().modes.size();
+    return 0;
+}
+
+void StoreLight(model::CCorvantaUSBDevice* device, const LightSetting& light) {
+    std::uint8_t b[sizeof(LightSetting)];
+    std::memcpy(b, &light, sizeof b);
+    auto word = [&b](int at) {
+        return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
+               static_cast<std::uint32_t>(b[at + 2]) << 16 |
+               static_cast<std::uint32_t>(b[at + 3]) << 24;
+    };
+    device->SetLightSetting(word(0), word(4), word(8),
+                            static_cast<std::uint16_t>(b[12] | b[13] << 8));
+}
+
+} // namespace
+
+// --- Game light, power -------------------------------------------------------------
+
+bool CMainWnd::GameRestorePending() const {
+    ui::CControlUI* root = m_pm.GetRoot();
+    return root && m_pm.HasTimer(root, mainwnd_timer::kGameRestore);
+}
+
+void CMainWnd::ApplyLightMode(model::CCorvantaUSBDevice* device, std::uint8_t mode) {
+    device->CommandTransport().SetSynchronised(false);
+    LightSetting light = device->GetLightSettingRecord();
+    light.mode = mode;
+    StoreLight(device, light);
+    device->SaveProfile();
+    device->ApplyLightSettings();
+    device->WriteProfileRecord();
+}
+
+bool CMainWnd::GameEvent(int event, int kind, int mode) {
+    if (event < 0 || event > 3 || kind < 0 || kind > 2)
+        return false;
+    model::CCorvantaUSBDevice* device = SelectedDevice();
+    if (!device || mode < 0 || static_cast<std::size_t>(mode) >= ModeCount(device))
+        return false;
+    // The mode to come back to is the user's own: events during a running
+    // game light keep the one taken when it began.
+    if (!GameRestorePending()) {
+        const std::uint8_t current = device->GetLightSettingRecord().mode;
+        m_previousMode = current == 0 || current > 20 ? 1 : current;
+    }
+    ApplyLightMode(device, static_cast<std::uint8_t>(mode));
+    if (ui::CControlUI* root = GetPaintManager().GetRoot())
+        GetPaintManager().SetTimer(root, mainwnd_timer::kGameRestore, kGameRestoreMs);
+    return true;
+}
+
+void CMainWnd::OnSuspend() {
+    m_awake = false;
+    for (auto& family : m_families)
+        for (model::CCorvantaUSBDevice* d : family)
+            d->SetSoftwareLightControl(false);
+}
+
+void CMainWnd::OnResume() {
+    m_awake = true;
+    SetLightControl(m_lightControl, false);
+    // Plugging and unplugging while asleep is applied now, in order.
+    const auto pending = std::exchange(m_whileAsleep, {});
+    for (const auto& [arrived, index] : pending)
+        arrived ? ApplyArrival(index) : ApplyRemoval(index);
+}
+
+} // namespace kx

@@ -1,0 +1,289 @@
+// The main window's notification routing: the table of routes and the
+// handlers of the routes that are the window's own.
+#include "app/main_wnd.h"
+
+#include "app/main_wnd_parts.h"
+#include "app/program_bus.h"
+#include "device/model/corvanta_keyboard_device.h"
+#include "panels/device_option_ui.h"
+#include "ui/kx_ui.h"
+
+
+namespace kx {
+namespace {
+
+constexpr int kProfileSwitchMs = 400;
+} // namespace
+
+const std::vector<CMainWnd::Route>& CMainWnd::Routes() {
+    using W = CMainWnd;
+    static const std::vector<Route> routes = [] {
+        std::vector<Route> r = {
+            {"click", "closebtn", false, false, 0, &W::OnCloseButton},
+            {"click", "skinbtn", false, false, 0, &W::OnSkinButton},
+            {"click", "nodevice_ok_btn", false, false, 0, &W::OnNoDeviceOk},
+            {"click", "control_light_status", false, false, 0, &W::OnLightControlButton},
+            {"click", "device_select_prev", false, true, 0, &W::OnSelectNeighbour},
+            {"click", "device_select_next", false, true, 1, &W::OnSelectNeighbour},
+            {"click", "key_", true, true, 0, &W::OnKeyClick},
+            {"click", "deng_same_mode", false, true, 0, nullptr},
+            {"click", "music_setting_btn", false, false, 0, nullptr},
+            {"click", "key_fictitious_keyboard", false, false, 0, nullptr},
+            {"click", "color_option_", true, true, 0, nullptr},
+            {"click", "audiocolor_option_", true, true, 0, nullptr},
+            {"click", "DPI_color_option_", true, true, 0, nullptr},
+            {"click", "windowdeviceset_", true, false, 0, nullptr},
+            {"selectchanged", "device_select", false, false, 0, &W::OnDeviceSelect},
+            {"selectchanged", "synchro_device_select", false, false, 0, nullptr},
+            {"selectchanged", "deng_Op_tab", false, true, 1, &W::OnFunctionTab},
+            {"selectchanged", "key_Op_tab", false, true, 2, &W::OnFunctionTab},
+            {"selectchanged", "macro_Op_tab", false, true, 3, &W::OnFunctionTab},
+            {"selectchanged", "system_Op_tab", false, true, 4, &W::OnFunctionTab},
+            {"selectchanged", "cursor_Op_tab", false, true, 5, &W::OnFunctionTab},
+            {"selectchanged", "6533_voice_Op_tab", false, true, 6, &W::OnFunctionTab},
+            {"selectchanged", "magic_Op_tab", false, true, 7, &W::OnFunctionTab},
+            {"selectchanged", "Virtual7.1_Op_tab", false, true, 8, &W::OnFunctionTab},
+            {"valuechanged", "R_light_slider", false, true, 6, &W::OnColorSlider},
+            {"valuechanged", "G_light_slider", false, true, 7, &W::OnColorSlider},
+            {"valuechanged", "B_light_slider", false, true, 8, &W::OnColorSlider},
+            {"movevaluechanged", "R_light_slider", false, true, 6, &W::OnColorSlider},
+            {"movevaluechanged", "G_light_slider", false, true, 7, &W::OnColorSlider},
+            {"movevaluechanged", "B_light_slider", false, true, 8, &W::OnColorSlider},
+            {"itemselect", "device_profile_combo", false, true, 0, &W::OnProfileCombo},
+        };
+        // Routes of panels later work builds: listed so their place is fixed.
+        const char* clickNames[] = {"key_butt_keysave",
+                                    "key_butt_keydefalut",
+                                    "key_butt_keycancel",
+                                    "key_butt_prosave",
+                                    "macro_btn_starredio",
+                                    "macro_btn_stopredio",
+                                    "macro_btn_name_add",
+                                    "macro_btn_name_sub",
+                                    "macro_btn_name_edit",
+                                    "macro_btn_save",
+                                    "macro_btn_cancel",
+                                    "macro_btn_export",
+                                    "macro_btn_import",
+                                    "macro_btn_up",
+                                    "macro_btn_down",
+                                    "macro_btn_uptop",
+                                    "macro_btn_downbottom",
+                                    "macro_btn_delete",
+                                    "macro_btn_deleteall",
+                                    "macro_inset_moveleftkey_btn",
+                                    "macro_inset_moverightkey_btn",
+                                    "macro_inset_moveupkey_btn",
+                                    "macro_inset_movedownkey_btn",
+                                    "shootdate_save_btn",
+                                    "shootdate_reset_btn",
+                                    "shootdate_import_btn",
+                                    "shootdate_export_btn",
+                                    "bullet_selected_prev",
+                                    "bullet_selected_next",
+                                    "custom_bright_color_btn",
+                                    "custom_off_color_btn",
+                                    "Close_bkColor_btn",
+                                    "hs_EQ_btn_save",
+                                    "hs_EQ_btn_delete"};
+        for (const char* n : clickNames)
+            r.push_back({"click", n, false, true, 0, nullptr});
+        for (const auto& route : ProfileRoutes())
+            r.push_back(route);
+        const char* selectPrefixes[] = {
+            "DPI_enable_check_", "DPI_select_check_", "mouse_device_seting_option_",
+            "shoot_gun_op_",     "bullet_op_",        "key_ComBox_check_",
+            "magic_option_",     "6533_eq_option_"};
+        for (const char* n : selectPrefixes)
+            r.push_back({"selectchanged", n, true, true, 0, nullptr});
+        const char* selectNames[] = {
+            "pointer_precision_check", "scrolls_page_check",     "bullet_x_check",
+            "bullet_y_check",          "deng_FXL_check",         "deng_FXR_check",
+            "deng_7color_check",       "deng_7audiocolor_check", "audio_BkColor_check",
+            "audio_FgColor_check",     "magic_enable_option",    "6533_MicIn_option",
+            "6533_MicMoniter_option"};
+        for (const char* n : selectNames)
+            r.push_back({"selectchanged", n, false, true, 0, nullptr});
+        const char* valuePrefixes[] = {"DPI_slider_", "DPI_edit_", "zenth_DPI_slider_",
+                                       "zenth_DPI_edit_", "6533_eq_hz_slider_"};
+        const char* valueNames[] = {"pointer_speed_slider",
+                                    "scroll_speed_slider",
+                                    "double_click_slider",
+                                    "bullet_x_eidt",
+                                    "bullet_y_eidt",
+                                    "bullet_delay_eidt",
+                                    "deng_light_slider",
+                                    "deng_speed_slider",
+                                    "deng_edit_R",
+                                    "deng_edit_G",
+                                    "deng_edit_B",
+                                    "deng_audioedit_R",
+                                    "deng_audioedit_G",
+                                    "deng_audioedit_B",
+                                    "6533_MicIn_slider",
+                                    "6533_MicMoniter_slider",
+                                    "macro_delay",
+                                    "keyset_keyboard_text_edit",
+                                    "keyset_mouseswing_num_edit",
+                                    "keyset_mouseswing_delay_edit",
+                                    "keyset_mouseswing_speed_edit",
+                                    "keyset_mousewheel_num_edit",
+                                    "keyset_mousewheel_delay_edit",
+                                    "keyset_mousewheel_speed_edit",
+                                    "keyset_mousefire_interval_edit",
+                                    "keyset_mousefire_num_edit",
+                                    "keyset_macro_cycle_edit"};
+        for (const char* type : {"valuechanged", "movevaluechanged", "killfocus"}) {
+            for (const char* n : valuePrefixes)
+                r.push_back({type, n, true, true, 0, nullptr});
+            for (const char* n : valueNames)
+                r.push_back({type, n, false, true, 0, nullptr});
+        }
+        const char* comboNames[] = {"light_combo_modeSelect",     "light_combo_custommodeSelect",
+                                    "light_combo_ZZCCmodeSelect", "light_combo_audiomodeSelect",
+                                    "keyset_function_combo",      "keyset_macro_over_combo",
+                                    "keyset_mousekey_combo",      "keyset_mouseswing_combo",
+                                    "keyset_mousewheel_combo",    "keyset_mousedpi_combo",
+                                    "keyset_media_combo",         "keyset_system_combo",
+                                    "keyset_macro_combo",         "keyset_gunkey_combo",
+                                    "keyset_combokey_combo",      "macro_name_list",
+                                    "custom_eq_name_combo"};
+        for (const char* n : comboNames)
+            r.push_back({"itemselect", n, false, true, 0, nullptr});
+        r.push_back({"colorchanged", "deng_Color_Pallet", false, true, 0, nullptr});
+        r.push_back({"colorchanged", "deng_audioColor_Pallet", false, true, 0, nullptr});
+        r.push_back({"msenter", "zenthms_key_", true, true, 0, nullptr});
+        r.push_back({"msleave", "zenthms_key_", true, true, 0, nullptr});
+        r.push_back({"click_select_end", "device_key_light", false, true, 0, nullptr});
+        r.push_back({"click_select_end", "mouse_device_key_light", false, true, 0, nullptr});
+        return r;
+    }();
+    return routes;
+}
+
+void CMainWnd::InstallRoutes() {
+    for (const Route& r : Routes()) {
+        auto run = [this, r](ui::TNotifyUI& msg, int number) {
+            if (r.needsDevice && !SelectedDevice())
+                return;
+            if (r.handler)
+                (this->*r.handler)(msg, r.prefix ? number : r.arg);
+        };
+        const QString type = QString::fromLatin1(r.type);
+        const QString name = QString::fromLatin1(r.name);
+        if (r.prefix)
+            OnPrefix(type, name, run);
+        else
+            On(type, name, [run](ui::TNotifyUI& msg) { run(msg, 0); });
+    }
+}
+
+// --- Route handlers -----------------------------------------------------------------
+
+void CMainWnd::OnCloseButton(ui::TNotifyUI&, int) {
+    CloseChildWindows();
+    model::CCorvantaUSBDevice* device = SelectedDevice();
+    ui::COptionUI* closeApp =
+        device && device->GetDeviceType() == kTypeKeyboard
+            ? dynamic_cast<ui::COptionUI*>(
+                  GetPaintManager().FindSubControlByName(device, "closeProgram_check"))
+            : nullptr;
+    if (closeApp && closeApp->IsSelected()) {
+        Close(0);
+        return;
+    }
+    ShowWindow(false);
+    SetWindowHiddenOnDevices(true);
+}
+
+void CMainWnd::OnNoDeviceOk(ui::TNotifyUI&, int) {
+    ShowWindow(false);
+}
+
+void CMainWnd::OnLightControlButton(ui::TNotifyUI&, int) {
+    SetLightControl(!m_lightControl, true);
+}
+
+void CMainWnd::SetLightControl(bool on, bool broadcast) {
+    m_lightControl = on;
+    if (broadcast && m_bus)
+        m_bus->AnnounceLightControl(on);
+    if (ui::CControlUI* button = GetPaintManager().FindControl("control_light_status"))
+        button->SetText(on ? QStringLiteral("control_light_on_text")
+                           : QStringLiteral("control_light_off_text"));
+    for (auto& family : m_families)
+        for (model::CCorvantaUSBDevice* d : family)
+            d->SetSoftwareLightControl(on);
+}
+
+void CMainWnd::OnSelectNeighbour(ui::TNotifyUI&, int next) {
+    int selected = -1;
+    for (int i = 0; i < EntryCount(); ++i)
+        if (panels::CDeviceOptionUI* e = Entry(i); e && e->IsShown() && e->IsEntrySelected())
+            selected = i;
+    if (selected < 0)
+        return;
+    const int step = next ? 1 : -1;
+    for (int i = selected + step; i >= 0 && i < EntryCount(); i += step)
+        if (panels::CDeviceOptionUI* e = Entry(i); e && e->IsShown()) {
+            ShowEntry(i, true, true);
+            return;
+        }
+}
+
+void CMainWnd::OnKeyClick(ui::TNotifyUI&, int position) {
+    model::CCorvantaUSBDevice* device = SelectedDevice();
+    if (device->GetFunctionTab() == 2) {
+        const std::string profile = device->GetProfileName();
+        if (!profile.empty())
+            device->SelectKeyForAssignment(position);
+    }
+    // Painting a key on the lighting tab belongs to the lighting panel.
+}
+
+void CMainWnd::OnDeviceSelect(ui::TNotifyUI& msg, int) {
+    for (int i = 0; i < EntryCount(); ++i) {
+        panels::CDeviceOptionUI* e = Entry(i);
+        if (!e || !e->IsShown() || !msg.pSender || !e->isAncestorOf(msg.pSender))
+            continue;
+        auto* option = dynamic_cast<ui::COptionUI*>(msg.pSender);
+        if (!option || !option->IsSelected())
+            return;
+        ui::CPaintManagerUI& pm = GetPaintManager();
+        if (auto* tab = pm.Find<ui::CTabLayoutUI>(e->GetBoundTabName()))
+            tab->SelectItem(e->GetBoundTabIndex(), false);
+        if (auto* power = pm.Find<ui::CTabLayoutUI>(kPowerSwitch)) {
+            power->SetVisible(e->GetPowerTabIndex() >= 0);
+            if (e->GetPowerTabIndex() >= 0)
+                power->SelectItem(e->GetPowerTabIndex(), false);
+        }
+        return;
+    }
+}
+
+void CMainWnd::OnFunctionTab(ui::TNotifyUI&, int tab) {
+    SelectedDevice()->SelectFunctionTab(tab);
+}
+
+void CMainWnd::OnColorSlider(ui::TNotifyUI& msg, int channel) {
+    auto* slider = dynamic_cast<ui::CProgressUI*>(msg.pSender);
+    if (!slider)
+        return;
+    const int value = slider->GetValue();
+    static constexpr const char* kLabels[] = {"R_light_label", "G_light_label", "B_light_label"};
+    static constexpr const char* kFormats[] = {"R %1", "G %1", "B %1"};
+    const int at = channel - 6;
+    if (at < 0 || at > 2)
+        return;
+    if (ui::CControlUI* label = GetPaintManager().FindControl(kLabels[at]))
+        label->SetText(QString::fromLatin1(kFormats[at]).arg(value));
+    if (m_bus)
+        m_bus->AnnounceColorSlider(channel, value);
+}
+
+void CMainWnd::OnProfileCombo(ui::TNotifyUI&, int) {
+    if (ui::CControlUI* root = GetPaintManager().GetRoot())
+        GetPaintManager().SetTimer(root, mainwnd_timer::kProfileSwitch, kProfileSwitchMs);
+}
+
+} // namespace kx
