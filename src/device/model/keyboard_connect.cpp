@@ -4,6 +4,7 @@
 #include "device/model/corvanta_keyboard_device.h"
 
 #include "device/model/keyboard_settings.h"
+#include "device/model/profile_panel.h"
 
 #include "device/model/key_table.h"
 #include "device/model/keyboard_live_frame.h"
@@ -102,8 +103,13 @@ void CCorvantaKeyboardDevice::OnConnected() {
 }
 
 void CCorvantaKeyboardDevice::OnRefreshRequest() {
-    if (s_reloadDue.exchange(false))
-        LoadProfile(); // the profile panel reloads its list here once it exists
+    if (s_reloadDue.exchange(false)) {
+        if (auto* profiles = dynamic_cast<IProfilePanel*>(m_profileItem.data())) {
+            profiles->LoadProfileList();
+            SetProfileName(profiles->GetCurrentProfileUUID());
+        }
+        LoadProfile();
+    }
     ReadProfileRecord();
     RefreshPage();
 }
