@@ -157,42 +157,30 @@ std::filesystem::path CDeviceProfileUI::GetProfileFilePath(int index) const {
     return m_list ? m_list->FilePath(index) : std::filesystem::path();
 }
 
-ProfileResult CDeviceProfileUI::AddProfile() {
-    if (!Combo() || !m_list)
-        return ProfileResult::NoSelection;
-    // The new profile waits in the list: the combo and the device stay on the
-    // current one until the user picks it.
-    const int selected = GetSelectedProfile();
-    const ProfileResult r = m_list->Add();
-    if (r == ProfileResult::Ok) {
-        FillCombo();
-        Combo()->SelectItem(selected, false);
-    }
-    return r;
-}
-
-ProfileResult CDeviceProfileUI::CopyProfile() {
-    if (!Combo() || !m_list)
-        return ProfileResult::NoSelection;
-    const int selected = GetSelectedProfile();
-    const ProfileResult r = m_list->Copy();
-    if (r == ProfileResult::Ok) {
-        FillCombo();
-        Combo()->SelectItem(selected, false);
-    }
-    return r;
-}
-
-ProfileResult CDeviceProfileUI::ImportProfile(const std::filesystem::path& source) {
+// The new profile waits in the list: the combo and the device stay on the
+// current one until the user picks it.
+ProfileResult CDeviceProfileUI::Append(const std::function<ProfileResult(ProfileList&)>& add) {
     if (!Combo() || !m_list || GetSelectedProfile() < 0)
         return ProfileResult::NoSelection;
     const int selected = GetSelectedProfile();
-    const ProfileResult r = m_list->Import(source);
+    const ProfileResult r = add(*m_list);
     if (r == ProfileResult::Ok) {
         FillCombo();
         Combo()->SelectItem(selected, false);
     }
     return r;
+}
+
+ProfileResult CDeviceProfileUI::AddProfile() {
+    return Append([](ProfileList& list) { return list.Add(); });
+}
+
+ProfileResult CDeviceProfileUI::CopyProfile() {
+    return Append([](ProfileList& list) { return list.Copy(); });
+}
+
+ProfileResult CDeviceProfileUI::ImportProfile(const std::filesystem::path& source) {
+    return Append([&source](ProfileList& list) { return list.Import(source); });
 }
 
 ProfileResult CDeviceProfileUI::ExportProfile(const std::filesystem::path& target) const {

@@ -10,6 +10,7 @@
 #include "ui/layouts.h"
 
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 namespace kx::ui {
@@ -61,6 +62,7 @@ private:
     ui::CControlUI* Child(const char* name) const;
     ui::COptionUI* Tab(int index) const;
     void FillCombo();
+    ProfileResult Append(const std::function<ProfileResult(ProfileList&)>& add);
     void ShowTabsOf(int type);
 
     int m_deviceType = 0;
