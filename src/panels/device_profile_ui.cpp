@@ -1,6 +1,7 @@
 #include "panels/device_profile_ui.h"
 
 #include "device/access/device_identity.h"
+#include "profile/json_helpers.h"
 #include "profile/text_utils.h"
 #include "ui/kx_ui.h"
 
@@ -147,10 +148,12 @@ bool CDeviceProfileUI::IsProfileMenuShown() const {
 }
 
 int CDeviceProfileUI::GetProfileCount() const {
+    // A fresh read of the file as it stands; counting never repairs or creates it.
     if (m_folder.empty())
         return 0;
-    ProfileList fresh(m_folder, m_template, m_deviceType);
-    return fresh.Load() == ProfileResult::Ok ? fresh.Count() : 0;
+    const Json::Value document = json::ParseJsonFile(m_folder / kProfileListFile);
+    const Json::Value& list = json::Member(document, "profilelist");
+    return list.isArray() ? static_cast<int>(list.size()) : 0;
 }
 
 std::filesystem::path CDeviceProfileUI::GetProfileFilePath(int index) const {

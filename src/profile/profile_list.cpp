@@ -12,8 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kListFile = "ProfileList.ini";
-
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -95,14 +93,14 @@ bool ProfileList::WriteList() const {
     root["profileselect"] = m_selected;
     std::error_code ec;
     fs::create_directories(m_folder, ec);
-    return json::WriteJsonFile(m_folder / kListFile, root);
+    return json::WriteJsonFile(m_folder / kProfileListFile, root);
 }
 
 ProfileResult ProfileList::Load() {
     m_entries.clear();
-    const json::ParsedFile file = json::ReadJsonFile(m_folder / kListFile);
+    const json::ParsedFile file = json::ReadJsonFile(m_folder / kProfileListFile);
     if (file.status == json::ReadStatus::Malformed) // never replaced without a copy
-        json::WriteFileAtomic(m_folder / (std::string(kListFile) + ".bak"), file.bytes,
+        json::WriteFileAtomic(m_folder / (std::string(kProfileListFile) + ".bak"), file.bytes,
                               {json::Durable::Yes});
     const Json::Value& list = json::Member(file.root, "profilelist");
     for (Json::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i) {

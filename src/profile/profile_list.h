@@ -12,6 +12,7 @@
 namespace kx {
 
 inline constexpr int kMaxProfiles = 50;
+inline constexpr const char* kProfileListFile = "ProfileList.ini";
 inline constexpr int kHeadsetDeviceType = 7;
 
 enum class ProfileResult {

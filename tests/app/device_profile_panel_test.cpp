@@ -97,5 +97,17 @@ TEST_F(ProfilePanelTest, SelectingATabSelectsOnlyItAndUnknownTabsKeepTheLast) {
     EXPECT_EQ(Selected(), "00000000");
 }
 
+TEST_F(ProfilePanelTest, CountReadsTheListFileAsItStands) {
+    panels::CDeviceProfileUI* panel = Build(1);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetProfileCount(), 1);
+    ASSERT_EQ(panel->AddProfile(), ProfileResult::Ok);
+    EXPECT_EQ(panel->GetProfileCount(), 2);
+    const std::filesystem::path list = m_dir / kProfileListFile;
+    std::filesystem::remove(list);
+    EXPECT_EQ(panel->GetProfileCount(), 0);
+    EXPECT_FALSE(std::filesystem::exists(list)) << "counting creates nothing";
+}
+
 } // namespace
 } // namespace kx
