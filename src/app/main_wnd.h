@@ -7,6 +7,7 @@
 #include "app/skin_observer.h"
 #include "app/window_messages.h"
 #include "device/access/discovery.h"
+#include "profile/profile_list.h"
 #include "ui/resource_manager.h"
 #include "ui/tray_icon.h"
 #include "ui/window_impl_base.h"
@@ -163,8 +164,9 @@ private:
     void OnProfileButton(ui::TNotifyUI& msg, int action);
     void OnSystemSetting(ui::TNotifyUI& msg, int);
     void OnProfileSwitchTimer();
-    void ResetProfile(model::CCorvantaUSBDevice* device, panels::CDeviceProfileUI* panel);
-    // Macros first, then the key table; false when the macros do not fit.
+    ProfileResult ResetProfile(model::CCorvantaUSBDevice* device, panels::CDeviceProfileUI* panel);
+    // Macros first, then the key table; false when the device did not get the
+    // macros (too large, or not taken) and so no key table was written.
     bool WriteMacrosAndKeys(model::CCorvantaUSBDevice* device);
     int Ask(const QString& textId, MsgButtons buttons);
     void ShowFormattedMessage(const char* textId, int value);
@@ -191,6 +193,7 @@ private:
     SkinObserver* m_skins = nullptr;
     std::function<int(const QString&, MsgButtons)> m_ask;
     std::function<QString(bool)> m_pickFile;
+    bool m_profileSwitchPending = false;
     int m_skinReceiver = -1;
     std::unique_ptr<SleepWatcher> m_sleep;
     bool m_stopped = false;

@@ -7,7 +7,7 @@
 #include "app/msg_wnd.h"
 #include "device/model/corvanta_keyboard_device.h"
 #include "panels/device_profile_ui.h"
-#include "platform/debug_out.h"
+#include "platform/app_paths.h"
 #include "ui/kx_ui.h"
 
 #include <QFileDialog>
@@ -34,6 +34,7 @@ const char* ConfirmationOf(int action) {
     }
 }
 
+constexpr int kProfileSwitchMs = 400;
 constexpr const char* kProfileFilter = "Profile Files(*.json) (*.json)";
 constexpr const char* kColorOptionFile = "color_option_info.config";
 
@@ -91,11 +92,24 @@ panels::CDeviceProfileUI* CMainWnd::ProfilePanelOf(model::CCorvantaUSBDevice* de
                   : nullptr;
 }
 
+void CMainWnd::OnProfileCombo(ui::TNotifyUI&, int) {
+    if (ui::CControlUI* root = GetPaintManager().GetRoot())
+        GetPaintManager().SetTimer(root, mainwnd_timer::kProfileSwitch, kProfileSwitchMs);
+    m_profileSwitchPending = true;
+}
+
 void CMainWnd::OnProfileButton(ui::TNotifyUI&, int action) {
     model::CCorvantaUSBDevice* device = SelectedDevice();
     panels::CDeviceProfileUI* panel = ProfilePanelOf(device);
     if (!device || !panel)
         return;
+    // A profile just picked is switched to first, so the buttons act on the
+    // profile the combo shows and the device is on.
+    if (m_profileSwitchPending) {
+        if (ui::CControlUI* root = GetPaintManager().GetRoot())
+            GetPaintManager().KillTimer(root, mainwnd_timer::kProfileSwitch);
+        OnProfileSwitchTimer();
+    }
     if (const char* question = ConfirmationOf(action);
         question && Ask(QString::fromLatin1(question), MsgButtons::Question) != 1)
         return;
@@ -115,15 +129,24 @@ void CMainWnd::OnProfileButton(ui::TNotifyUI&, int action) {
             SwitchProfile(device, panel);
         break;
     case kReset:
-        ResetProfile(device, panel);
+        result = ResetProfile(device, panel);
         break;
     case kRename: {
         const QString name = panel->GetEditedName();
         if (!name.isEmpty()) {
-            const int renamed = panel->RenameProfile(name);
-            result = renamed == 0   ? ProfileResult::DuplicateName
-                     : renamed == 2 ? ProfileResult::EmptyName
-                                    : ProfileResult::Ok;
+            switch (panel->RenameProfile(name)) {
+            case panels::kRenameTaken:
+                result = ProfileResult::DuplicateName;
+                break;
+            case panels::kRenameBlank:
+                result = ProfileResult::EmptyName;
+                break;
+            case panels::kRenameNotWritten:
+                result = ProfileResult::WriteFailed;
+                break;
+            default:
+                break;
+            }
         }
         break;
     }
@@ -135,7 +158,7 @@ void CMainWnd::OnProfileButton(ui::TNotifyUI&, int action) {
     case kExport:
         if (panel->GetSelectedProfile() >= 0)
             if (const QString file = PickProfileFile(true); !file.isEmpty())
-                panel->ExportProfile(file.toStdString());
+                result = panel->ExportProfile(file.toStdString());
         break;
     case kSpread:
         panel->ShowProfileMenu(!panel->IsProfileMenuShown());
@@ -153,6 +176,7 @@ void CMainWnd::OnProfileButton(ui::TNotifyUI&, int action) {
 }
 
 void CMainWnd::OnProfileSwitchTimer() {
+    m_profileSwitchPending = false;
     model::CCorvantaUSBDevice* device = SelectedDevice();
     if (panels::CDeviceProfileUI* panel = ProfilePanelOf(device))
         SwitchProfile(device, panel);
@@ -175,10 +199,13 @@ bool CMainWnd::WriteMacrosAndKeys(model::CCorvantaUSBDevice* device) {
         ShowFormattedMessage("message_text_16", macros);
         return false;
     }
+    if (macros == model::kMacroDownloadFailed) {
+        // Keys that call macros the device did not take would play nothing.
+        Ask(QStringLiteral("macro_download_failed_text"), MsgButtons::Notice);
+        return false;
+    }
     if (macros == model::kMacroImageNoMemory)
         Ask(QStringLiteral("message_text_7"), MsgButtons::Notice);
-    else if (macros < 0)
-        DebugOut::Line("macro download failed: " + std::to_string(macros));
     device->WriteKeyTableFromAssignments();
     return true;
 }
@@ -189,21 +216,24 @@ void CMainWnd::ShowFormattedMessage(const char* textId, int value) {
     Ask(QString(text).replace(QStringLiteral("%d"), QString::number(value)), MsgButtons::Notice);
 }
 
-void CMainWnd::ResetProfile(model::CCorvantaUSBDevice* device, panels::CDeviceProfileUI* panel) {
+ProfileResult CMainWnd::ResetProfile(model::CCorvantaUSBDevice* device,
+                                     panels::CDeviceProfileUI* panel) {
+    // The colour picker starts again from its default colours.
     std::error_code ec;
-    const std::filesystem::path folder = device->DataFolder();
-    if (!folder.empty())
-        std::filesystem::remove(folder / kColorOptionFile, ec);
-    panel->ResetProfile();
+    std::filesystem::remove(paths::UserDataRoot() / kColorOptionFile, ec);
+    const ProfileResult reset = panel->ResetProfile();
+    if (reset != ProfileResult::Ok)
+        return reset; // the device keeps the profile as it was
     device->LoadProfile();
     device->RefreshPage();
     device->WriteProfileRecord();
     const int type = device->GetDeviceType();
     if (type != kTypeKeyboard && type != kTypeMouse)
-        return;
+        return reset;
     if (WriteMacrosAndKeys(device) && type == kTypeKeyboard)
         if (auto* kb = dynamic_cast<model::CCorvantaKeyboardDevice*>(device))
             kb->LoadCustomColors();
+    return reset;
 }
 
 void CMainWnd::OnSystemSetting(ui::TNotifyUI& msg, int) {

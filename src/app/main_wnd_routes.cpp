@@ -8,12 +8,8 @@
 #include "panels/device_option_ui.h"
 #include "ui/kx_ui.h"
 
-
 namespace kx {
-namespace {
-
-constexpr int kProfileSwitchMs = 400;
-} // namespace
+namespace {} // namespace
 
 const std::vector<CMainWnd::Route>& CMainWnd::Routes() {
     using W = CMainWnd;
@@ -279,11 +275,6 @@ void CMainWnd::OnColorSlider(ui::TNotifyUI& msg, int channel) {
         label->SetText(QString::fromLatin1(kFormats[at]).arg(value));
     if (m_bus)
         m_bus->AnnounceColorSlider(channel, value);
-}
-
-void CMainWnd::OnProfileCombo(ui::TNotifyUI&, int) {
-    if (ui::CControlUI* root = GetPaintManager().GetRoot())
-        GetPaintManager().SetTimer(root, mainwnd_timer::kProfileSwitch, kProfileSwitchMs);
 }
 
 } // namespace kx

@@ -3,6 +3,7 @@
 #include "device/access/device_identity.h"
 #include "profile/json_helpers.h"
 #include "profile/text_utils.h"
+#include "profile/timestamp_name.h"
 #include "ui/kx_ui.h"
 
 namespace kx::panels {
@@ -157,7 +158,20 @@ int CDeviceProfileUI::GetProfileCount() const {
 }
 
 std::filesystem::path CDeviceProfileUI::GetProfileFilePath(int index) const {
-    return m_list ? m_list->FilePath(index) : std::filesystem::path();
+    if (m_folder.empty() || index < 0)
+        return {};
+    const Json::Value document = json::ParseJsonFile(m_folder / kProfileListFile);
+    const Json::Value& list = json::Member(document, "profilelist");
+    if (!list.isArray() || index >= static_cast<int>(list.size()))
+        return {};
+    const std::string uuid =
+        json::ToString(json::Member(list[static_cast<Json::ArrayIndex>(index)], "profileUUID"));
+    return IsIdentifierName(uuid) ? m_folder / (uuid + ".Json") : std::filesystem::path();
+}
+
+void CDeviceProfileUI::Refill(int selected) {
+    FillCombo();
+    Combo()->SelectItem(selected, false);
 }
 
 // The new profile waits in the list: the combo and the device stay on the
@@ -167,10 +181,8 @@ ProfileResult CDeviceProfileUI::Append(const std::function<ProfileResult(Profile
         return ProfileResult::NoSelection;
     const int selected = GetSelectedProfile();
     const ProfileResult r = add(*m_list);
-    if (r == ProfileResult::Ok) {
-        FillCombo();
-        Combo()->SelectItem(selected, false);
-    }
+    if (r == ProfileResult::Ok)
+        Refill(selected);
     return r;
 }
 
@@ -197,8 +209,7 @@ ProfileResult CDeviceProfileUI::DeleteProfile() {
         return ProfileResult::NoSelection;
     const ProfileResult r = m_list->Delete();
     if (r == ProfileResult::Ok) {
-        FillCombo();
-        Combo()->SelectItem(m_list->Selected(), false);
+        Refill(m_list->Selected());
         SetEditedName(Combo()->GetItemText(m_list->Selected()));
     }
     return r;
@@ -212,20 +223,19 @@ ProfileResult CDeviceProfileUI::ResetProfile() {
 
 int CDeviceProfileUI::RenameProfile(const QString& name) {
     if (!Combo() || !m_list)
-        return 0;
+        return kRenameNotWritten;
     switch (m_list->Rename(name.toStdString())) {
     case ProfileResult::Ok:
-        break;
+        Refill(m_list->Selected());
+        SetEditedName(name);
+        return kRenamed;
     case ProfileResult::EmptyName:
-        return 2;
+        return kRenameBlank;
+    case ProfileResult::DuplicateName:
+        return kRenameTaken;
     default:
-        return 0;
+        return kRenameNotWritten;
     }
-    const int selected = m_list->Selected();
-    FillCombo();
-    Combo()->SelectItem(selected, false);
-    SetEditedName(name);
-    return 1;
 }
 
 void CDeviceProfileUI::SelectTab(int tab) {
@@ -246,6 +256,8 @@ const char* MessageKeyOf(ProfileResult result) {
         return "message_text_5";
     case ProfileResult::EmptyName:
         return "message_text_5_1";
+    case ProfileResult::WriteFailed:
+        return "profile_write_failed_text";
     default:
         return "";
     }

@@ -22,6 +22,11 @@ namespace kx::panels {
 
 inline constexpr int kFunctionTabCount = 8;
 
+inline constexpr int kRenameTaken = 0;
+inline constexpr int kRenamed = 1;
+inline constexpr int kRenameBlank = 2;
+inline constexpr int kRenameNotWritten = -1;
+
 class CDeviceProfileUI : public ui::CHorizontalLayoutUI, public model::IProfilePanel {
 public:
     QString GetClass() const override;
@@ -52,7 +57,8 @@ public:
     // the device to it.
     ProfileResult DeleteProfile();
     ProfileResult ResetProfile();
-    // 1 done, 0 the name is taken, 2 the name is blank.
+    // kRenamed, kRenameTaken, kRenameBlank, or kRenameNotWritten when the
+    // list or the profile file could not be written (nothing changed).
     int RenameProfile(const QString& name);
     ProfileResult ImportProfile(const std::filesystem::path& source);
     ProfileResult ExportProfile(const std::filesystem::path& target) const;
@@ -62,6 +68,8 @@ private:
     ui::CControlUI* Child(const char* name) const;
     ui::COptionUI* Tab(int index) const;
     void FillCombo();
+    // The combo rebuilt from the list, `selected` selected without notification.
+    void Refill(int selected);
     ProfileResult Append(const std::function<ProfileResult(ProfileList&)>& add);
     void ShowTabsOf(int type);
 

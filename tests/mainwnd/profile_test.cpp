@@ -6,6 +6,7 @@
 #include "../model/macro_library_files.h"
 #include "app/msg_wnd.h"
 #include "panels/device_profile_ui.h"
+#include "platform/app_paths.h"
 #include "profile/json_helpers.h"
 
 #include <QElapsedTimer>
@@ -43,11 +44,25 @@ protected:
     ui::CComboUI* Combo() const {
         return dynamic_cast<ui::CComboUI*>(PageControl("device_profile_combo"));
     }
-    // A click on a control of the page, the way the user makes one.
+    // A click on a control of the page, the way the user makes one: only on
+    // a control the user can see.
     void Click(const char* name) {
         ui::CControlUI* c = PageControl(name);
         ASSERT_NE(c, nullptr) << name;
+        for (ui::CControlUI* p = c; p; p = p->GetParent())
+            ASSERT_TRUE(p->IsVisible()) << name << " is hidden in " << p->GetName().toStdString();
         c->Activate();
+    }
+    // The profile actions sit behind the "more" button.
+    void OpenMenu() {
+        if (!PageControl("profile_menu_layout")->IsVisible())
+            Click("profile_fun_spread_btn");
+    }
+    static long Count(const std::vector<proto::Frame>& requests, std::uint8_t command) {
+        return std::count_if(requests.begin(), requests.end(), [command](const auto& f) {
+            return f[proto::kOffCommand] == command && f[proto::kOffOffsetLow] == 0 &&
+                   f[proto::kOffOffsetHigh] == 0;
+        });
     }
     fs::path Folder() const { return Keyboard()->DataFolder(); }
     Json::Value ProfileFile(int index) const {
@@ -85,6 +100,9 @@ TEST_F(ProfileTest, PageStartsOnTheListsSelectedProfileWithTheLightingTab) {
 
 TEST_F(ProfileTest, ButtonsAskFirstAndReportRefusals) {
     EmulatedDevice kb = Live();
+    EXPECT_FALSE(PageControl("profile_menu_layout")->IsVisible());
+    OpenMenu();
+    EXPECT_TRUE(PageControl("profile_menu_layout")->IsVisible());
     m_answer = 0;
     Click("device_add_btn");
     EXPECT_EQ(m_asked, std::vector<QString>{"message_text_27"});
@@ -110,13 +128,13 @@ TEST_F(ProfileTest, ButtonsAskFirstAndReportRefusals) {
     EXPECT_EQ(Combo()->GetItemText(0), QStringLiteral("Work"));
     EXPECT_EQ(json::ToString(ProfileFile(0)["profilename"]), "Work");
 
-    EXPECT_FALSE(PageControl("profile_menu_layout")->IsVisible());
     Click("profile_fun_spread_btn");
-    EXPECT_TRUE(PageControl("profile_menu_layout")->IsVisible());
+    EXPECT_FALSE(PageControl("profile_menu_layout")->IsVisible());
 }
 
 TEST_F(ProfileTest, ImportAndExportGoThroughTheFileDialog) {
     EmulatedDevice kb = Live();
+    OpenMenu();
     const fs::path exported = m_data / "abc.json";
     m_file = QString::fromStdString(exported.string());
     Click("device_export_btn");
@@ -152,6 +170,7 @@ TEST_F(ProfileTest, ImportedProfileIsHeldToTheOfferedValuesBeforeItReachesTheKey
     const fs::path file = m_data / "odd.json";
     ASSERT_TRUE(json::WriteJsonFile(file, doc));
     m_file = QString::fromStdString(file.string());
+    OpenMenu();
     Click("device_import_btn");
     ASSERT_EQ(Combo()->GetCount(), 2);
     Combo()->SelectItem(1, true);
@@ -159,7 +178,7 @@ TEST_F(ProfileTest, ImportedProfileIsHeldToTheOfferedValuesBeforeItReachesTheKey
         return Keyboard()->ProfileName() == json::ToString(ProfileFile(1)["profileUUID"]);
     }));
     const std::vector<std::uint8_t> rec = Record(kb);
-    EXPECT_EQ(rec[56], 6);
+    EXPECT_EQ(rec[56], 0) << "a rate the panel does not offer is its first";
     EXPECT_EQ(rec[34], 60) << "a sleep value of the wrong type reads as the first option";
     EXPECT_EQ(rec[35], 0);
     EXPECT_EQ(rec[22], 1);
@@ -170,6 +189,7 @@ TEST_F(ProfileTest, FullListRefusesNewProfilesWithItsMessage) {
     while (Combo()->GetCount() < kMaxProfiles)
         ASSERT_EQ(Panel()->AddProfile(), ProfileResult::Ok);
     m_asked.clear();
+    OpenMenu();
     for (const char* button : {"device_add_btn", "device_copy_btn"}) {
         Click(button);
         EXPECT_EQ(m_asked.back(), QStringLiteral("message_text_30")) << button;
@@ -213,12 +233,9 @@ TEST_F(ProfileTest, ChosenProfileReachesTheKeyboardOnceForQuickSelections) {
         return f[proto::kOffCommand] == proto::kCmdWriteKeyMap;
     });
     EXPECT_GT(keyWrites, 0);
-    // One switch: one macro download bracket.
-    const auto macroStarts = std::count_if(requests.begin(), requests.end(), [](const auto& f) {
-        return f[proto::kOffCommand] == proto::kCmdWriteMacroData && f[proto::kOffOffsetLow] == 0 &&
-               f[proto::kOffOffsetHigh] == 0;
-    });
-    EXPECT_EQ(macroStarts, 1);
+    // One switch: one record written (each switch writes one), one macro download.
+    EXPECT_EQ(Count(requests, proto::kCmdWriteProfileData), 1);
+    EXPECT_EQ(Count(requests, proto::kCmdWriteMacroData), 1);
 }
 
 TEST_F(ProfileTest, DeletingTheSelectedProfileMovesTheKeyboardToTheNewSelection) {
@@ -231,6 +248,7 @@ TEST_F(ProfileTest, DeletingTheSelectedProfileMovesTheKeyboardToTheNewSelection)
     ASSERT_TRUE(WaitUntil([&] { return Keyboard()->GetProfileName() == second; }));
     const fs::path deleted = Folder() / (second + ".Json");
 
+    OpenMenu();
     Click("device_sub_btn");
     EXPECT_EQ(m_asked.back(), QStringLiteral("message_text_29"));
     EXPECT_EQ(Combo()->GetCount(), 1);
@@ -246,7 +264,10 @@ TEST_F(ProfileTest, ResetAndDefaultsBringTheTemplateToTheProfileAndTheKeyboard) 
     const int templateSleep =
         json::ParseJsonFile(Keyboard()->DefaultTemplatePath())["Device"][0]["SystemStages"]["Sleep"]
             .asInt();
+    const fs::path colours = paths::UserDataRoot() / "color_option_info.config";
+    OpenMenu();
     for (const char* button : {"device_reset_btn", "default_btn"}) {
+        ASSERT_TRUE(json::WriteJsonFile(colours, Json::Value(Json::objectValue)));
         Click("system_Op_tab");
         Click("dormancy_set_option_3");
         ASSERT_EQ(Record(kb)[34], 1800 & 0xFF) << button;
@@ -258,7 +279,37 @@ TEST_F(ProfileTest, ResetAndDefaultsBringTheTemplateToTheProfileAndTheKeyboard) 
         const std::vector<std::uint8_t> rec = Record(kb);
         EXPECT_EQ(rec[34] | rec[35] << 8, model::kSleepSeconds[templateSleep]) << button;
         EXPECT_EQ(json::ToString(ProfileFile(0)["profilename"]), "profile1") << button;
+        EXPECT_EQ(fs::exists(colours), std::string(button) == "default_btn")
+            << "a profile reset also resets the colour picker; the defaults button does not";
     }
+}
+
+TEST_F(ProfileTest, ButtonsActOnTheProfileJustPicked) {
+    EmulatedDevice kb = Live();
+    ASSERT_EQ(Panel()->AddProfile(), ProfileResult::Ok);
+    const std::string first = json::ToString(ProfileFile(0)["profileUUID"]);
+    const std::string picked = json::ToString(ProfileFile(1)["profileUUID"]);
+    Combo()->SelectItem(1, true);
+    OpenMenu(); // before the switch's timer has fired
+    Click("device_sub_btn");
+    EXPECT_FALSE(fs::exists(Folder() / (picked + ".Json"))) << "the profile shown was deleted";
+    EXPECT_TRUE(fs::exists(Folder() / (first + ".Json")));
+    EXPECT_EQ(Keyboard()->ProfileName(), first);
+}
+
+TEST_F(ProfileTest, MacrosTheKeyboardDidNotTakeStopTheSwitchBeforeTheKeys) {
+    EmulatedDevice kb = Live();
+    ASSERT_EQ(Panel()->AddProfile(), ProfileResult::Ok);
+    model::test::WriteMacroLibrary(Folder(), {{{{4, 0x04, "down", "20"}, {4, 0x04, "up", "0"}}}});
+    EditProfile(1, [](Json::Value& device) {
+        device["KeyList"][kA]["Assignment"] = PackKeyCode({0x70, 0, 0});
+    });
+    kb.firmware->SetStatusFault(proto::kCmdWriteMacroData, proto::kStatusFailed, 0);
+    kb.log->Clear();
+    Combo()->SelectItem(1, true);
+    ASSERT_TRUE(WaitUntil([&] { return !m_asked.empty(); }));
+    EXPECT_EQ(m_asked, std::vector<QString>{"macro_download_failed_text"});
+    EXPECT_EQ(Count(kb.log->Requests(), proto::kCmdWriteKeyMap), 0);
 }
 
 // The settings tab: each choice lands in the keyboard's record and the profile.

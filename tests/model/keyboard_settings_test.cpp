@@ -71,10 +71,10 @@ TEST(KeyboardSettingsPanel, ValuesOutsideThePanelAreHeldToIt) {
     s.closeApp = 1;
     const KeyboardSystemSettings c = ClampSettings(s);
     EXPECT_EQ(c.repeat, 500) << "the slider's range is the skin's";
-    EXPECT_EQ(c.repeatDelay, 3);
-    EXPECT_EQ(c.pollingRate, 6);
-    EXPECT_EQ(c.pollingRate24G, 6);
-    EXPECT_EQ(c.sleep, 4);
+    EXPECT_EQ(c.repeatDelay, 0) << "shown as the first option, and now meaning it";
+    EXPECT_EQ(c.pollingRate, 0);
+    EXPECT_EQ(c.pollingRate24G, 0);
+    EXPECT_EQ(c.sleep, 0);
     EXPECT_EQ(c.key6Flag, 1);
     EXPECT_EQ(c.wFlag, 0);
     EXPECT_EQ(c.winFlag, 1);

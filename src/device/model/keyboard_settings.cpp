@@ -41,8 +41,9 @@ std::uint16_t Flag(std::uint16_t v) {
     return v ? 1 : 0;
 }
 
-std::uint16_t Below(std::uint16_t v, int count) {
-    return v < count ? v : static_cast<std::uint16_t>(count - 1);
+// An option index the panel does not have shows (and now means) the first option.
+std::uint16_t Offered(std::uint16_t v, int count) {
+    return v < count ? v : 0;
 }
 
 } // namespace
@@ -85,10 +86,10 @@ std::optional<SettingChange> ApplySettingInput(const KeyboardSystemSettings& cur
 }
 
 KeyboardSystemSettings ClampSettings(KeyboardSystemSettings s) {
-    s.repeatDelay = Below(s.repeatDelay, kRepeatDelayOptions);
-    s.pollingRate = Below(s.pollingRate, kReportRateOptions);
-    s.pollingRate24G = Below(s.pollingRate24G, kReportRateOptions);
-    s.sleep = Below(s.sleep, kSleepOptions);
+    s.repeatDelay = Offered(s.repeatDelay, kRepeatDelayOptions);
+    s.pollingRate = Offered(s.pollingRate, kReportRateOptions);
+    s.pollingRate24G = Offered(s.pollingRate24G, kReportRateOptions);
+    s.sleep = Offered(s.sleep, kSleepOptions);
     s.key6Flag = Flag(s.key6Flag);
     s.wFlag = Flag(s.wFlag);
     s.winFlag = Flag(s.winFlag);

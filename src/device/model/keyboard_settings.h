@@ -48,7 +48,7 @@ struct SettingChange {
 std::optional<SettingChange> ApplySettingInput(const KeyboardSystemSettings& current,
                                                const SettingInput& input);
 
-// Values outside what the panel offers become the nearest one it does.
+// Option indexes the panel does not offer become its first option, flags 0 or 1.
 KeyboardSystemSettings ClampSettings(KeyboardSystemSettings settings);
 
 } // namespace kx::model
