@@ -146,6 +146,10 @@ def system_page():
             <RichEdit name="repeat_input_richedit" width="420" font="8" tipvalue="Repeat_input_text" textcolor="#FFE6E9EF" textpadding="8,6,8,6" bkcolor="#FF1B1F28" bordercolor="#FF2D3342" bordersize="1" borderround="6,6"/>
             <Button name="reset_repeat_btn" width="70" text="system_clear_text" font="8" textcolor="#FFC9CFDA" hottextcolor="#FFFFFFFF" bkcolor="#FF1B1F28" hotbkcolor="#FF262C3A" borderround="6,6"/>
             <Control/>
+          </HorizontalLayout>
+          <HorizontalLayout height="20" childpadding="6">
+            <Control width="156"/>
+            <Label name="repeat_scope_label" font="8" textcolor="#FF6F7788"/>
           </HorizontalLayout>''',
         '''          <HorizontalLayout height="28" childpadding="12">
             <Control width="150"/>

@@ -11,6 +11,7 @@
 #include "platform/app_paths.h"
 #include "platform/debug_out.h"
 #include "platform/hid/default_backends.h"
+#include "ui/file_dialog.h"
 #include "ui/resource_context.h"
 
 #include <QApplication>
@@ -63,6 +64,7 @@ int RunApplication(int argc, char** argv, const AppOptions& options) {
     QApplication app(argc, argv);
     app.setApplicationName("Kestrelix");
     app.setQuitOnLastWindowClosed(false); // closing the window only hides it to the tray
+    ui::ApplyProgramPalette();
 
     const QString programFolder = QString::fromStdString(paths::ProgramFolder().string());
     PrivateFonts fonts(programFolder);

@@ -126,6 +126,11 @@ intptr_t CMainWnd::HandleMessage(unsigned msg, uintptr_t wParam, intptr_t lParam
         handled = true;
         OnShowEntryMessage(static_cast<int>(wParam), lParam != 0);
         return 0;
+    case ui::msg::kWmWindowState:
+        // A minimised window shows nothing: the pages need not draw.
+        if (QWidget* w = GetHWND(); w && w->isVisible())
+            SetWindowHiddenOnDevices(wParam == ui::msg::kStateMinimized);
+        break;
     case ui::msg::kWmActivate:
         for (auto& family : m_families)
             for (model::CCorvantaUSBDevice* d : family)
@@ -200,10 +205,14 @@ void CMainWnd::FitToMonitor() {
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1366, 768);
     const int dpi = area.width() > 1500 && area.height() > 960 ? 144 : 96;
     const bool shown = w->isVisible() && !w->isMinimized();
+    // A maximised window keeps the size the desktop gave it; it only takes the scale.
+    const bool maximized = w->isMaximized() || w->isFullScreen();
     ui::CPaintManagerUI::SetAllDPI(GetPaintManager().GetResourceContext(), 96);
-    w->resize(kWindowWidth, kWindowHeight);
+    if (!maximized)
+        w->resize(kWindowWidth, kWindowHeight);
     ui::CPaintManagerUI::SetAllDPI(GetPaintManager().GetResourceContext(), dpi);
-    CenterWindow();
+    if (!maximized)
+        CenterWindow();
     if (shown)
         w->show();
 }

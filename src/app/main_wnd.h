@@ -12,6 +12,8 @@
 #include "ui/tray_icon.h"
 #include "ui/window_impl_base.h"
 
+#include <QFileDialog>
+#include <QPointer>
 #include <array>
 #include <functional>
 #include <memory>
@@ -30,6 +32,7 @@ class CMpDevicePowerUI;
 } // namespace panels
 class ProgramBus;
 class CAboutWnd;
+class CMsgWnd;
 class LanguageService;
 enum class MsgButtons;
 class SleepWatcher;
@@ -169,6 +172,7 @@ private:
     // macros (too large, or not taken) and so no key table was written.
     bool WriteMacrosAndKeys(model::CCorvantaUSBDevice* device);
     int Ask(const QString& textId, MsgButtons buttons);
+    bool StillSelected(const model::CCorvantaUSBDevice* device) const;
     void ShowFormattedMessage(const char* textId, int value);
     QString PickProfileFile(bool save);
 
@@ -189,6 +193,9 @@ private:
     ProgramBus* m_bus = nullptr;
     ui::CTrayIcon m_tray;
     CAboutWnd* m_about = nullptr;
+    // The message box and the file dialog while one is open (closed with the child windows).
+    CMsgWnd* m_message = nullptr;
+    QPointer<QFileDialog> m_fileDialog;
     LanguageService* m_language = nullptr;
     SkinObserver* m_skins = nullptr;
     std::function<int(const QString&, MsgButtons)> m_ask;

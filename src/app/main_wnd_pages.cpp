@@ -474,6 +474,12 @@ void CMainWnd::Detach(int index) {
 
 void CMainWnd::OnFirstPassDone() {
     m_firstPassDone = true;
+    // The window opens on the first device of the bar, whichever arrived first.
+    for (int i = 0; i < EntryCount(); ++i)
+        if (panels::CDeviceOptionUI* e = Entry(i); e && e->IsShown()) {
+            ShowEntry(i, true, true);
+            break;
+        }
     ComeToFront();
     if (m_firstShown)
         m_firstShown();
@@ -505,7 +511,8 @@ void CMainWnd::ComeToFront() {
     SetWindowHiddenOnDevices(false);
     ShowWindow(true);
     if (QWidget* w = GetHWND()) {
-        w->showNormal();
+        // Out of the task bar, back to the state it had (maximised stays maximised).
+        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
         w->raise();
         w->activateWindow();
     }

@@ -10,8 +10,6 @@
 #include "platform/app_paths.h"
 #include "ui/kx_ui.h"
 
-#include <QFileDialog>
-
 namespace kx {
 namespace {
 
@@ -35,7 +33,7 @@ const char* ConfirmationOf(int action) {
 }
 
 constexpr int kProfileSwitchMs = 400;
-constexpr const char* kProfileFilter = "Profile Files(*.json) (*.json)";
+constexpr const char* kProfileFilter = "Profile Files(*.json)";
 constexpr const char* kColorOptionFile = "color_option_info.config";
 
 } // namespace
@@ -71,18 +69,23 @@ void CMainWnd::SetDialogs(std::function<int(const QString&, MsgButtons)> ask,
     m_pickFile = std::move(pickFile);
 }
 
+bool CMainWnd::StillSelected(const model::CCorvantaUSBDevice* device) const {
+    // A dialog runs its own event loop: the device may have gone meanwhile.
+    return device && SelectedDevice() == device;
+}
+
 int CMainWnd::Ask(const QString& textId, MsgButtons buttons) {
     if (m_ask)
         return m_ask(textId, buttons);
     return CMsgWnd::ShowMessage(GetPaintManager().GetResourceContext(), GetHWND(), QString(),
-                                textId, 96, buttons);
+                                textId, GetPaintManager().GetDPI(), buttons, &m_message);
 }
 
 QString CMainWnd::PickProfileFile(bool save) {
     if (m_pickFile)
         return m_pickFile(save);
-    return save ? QFileDialog::getSaveFileName(GetHWND(), QString(), QString(), kProfileFilter)
-                : QFileDialog::getOpenFileName(GetHWND(), QString(), QString(), kProfileFilter);
+    return ui::PickFile(GetHWND(), save ? ui::FileDialogMode::Save : ui::FileDialogMode::Open,
+                        kProfileFilter, &m_fileDialog);
 }
 
 panels::CDeviceProfileUI* CMainWnd::ProfilePanelOf(model::CCorvantaUSBDevice* device) const {
@@ -110,8 +113,15 @@ void CMainWnd::OnProfileButton(ui::TNotifyUI&, int action) {
             GetPaintManager().KillTimer(root, mainwnd_timer::kProfileSwitch);
         OnProfileSwitchTimer();
     }
+    // The only profile stays: say so instead of asking a question that leads nowhere.
+    if (action == kDelete && panel->GetProfileCount() <= 1) {
+        Ask(QString::fromLatin1(panels::MessageKeyOf(ProfileResult::OnlyProfile)),
+            MsgButtons::Notice);
+        return;
+    }
     if (const char* question = ConfirmationOf(action);
-        question && Ask(QString::fromLatin1(question), MsgButtons::Question) != 1)
+        question &&
+        (Ask(QString::fromLatin1(question), MsgButtons::Question) != 1 || !StillSelected(device)))
         return;
     ProfileResult result = ProfileResult::Ok;
     switch (action) {
@@ -152,12 +162,14 @@ void CMainWnd::OnProfileButton(ui::TNotifyUI&, int action) {
     }
     case kImport:
         if (panel->GetSelectedProfile() >= 0)
-            if (const QString file = PickProfileFile(false); !file.isEmpty())
+            if (const QString file = PickProfileFile(false);
+                !file.isEmpty() && StillSelected(device))
                 result = panel->ImportProfile(file.toStdString());
         break;
     case kExport:
         if (panel->GetSelectedProfile() >= 0)
-            if (const QString file = PickProfileFile(true); !file.isEmpty())
+            if (const QString file = PickProfileFile(true);
+                !file.isEmpty() && StillSelected(device))
                 result = panel->ExportProfile(file.toStdString());
         break;
     case kSpread:

@@ -188,6 +188,14 @@ void CMainWnd::OnCloseButton(ui::TNotifyUI&, int) {
         Close(0);
         return;
     }
+    // Hidden, the window is reached again through the tray icon; where the
+    // desktop shows no tray it would be out of reach, so it goes to the task bar.
+    if (!m_tray.IsVisible()) {
+        if (QWidget* w = GetHWND())
+            w->showMinimized();
+        SetWindowHiddenOnDevices(true);
+        return;
+    }
     ShowWindow(false);
     SetWindowHiddenOnDevices(true);
 }

@@ -3,6 +3,7 @@
 
 #include "app/about_wnd.h"
 #include "app/main_wnd_parts.h"
+#include "app/msg_wnd.h"
 #include "ui/kx_ui.h"
 
 #include <QCursor>
@@ -89,6 +90,10 @@ void CMainWnd::OpenAbout() {
 void CMainWnd::CloseChildWindows() {
     if (m_about)
         m_about->Close(0);
+    if (m_message)
+        m_message->Close(0);
+    if (m_fileDialog)
+        m_fileDialog->reject();
 }
 
 } // namespace kx

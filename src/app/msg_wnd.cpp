@@ -34,8 +34,9 @@ void CMsgWnd::Prepare(const QString& titleId, const QString& textId, int dpi, Ms
         title->SetText(titleId);
     if (ui::CControlUI* text = pm.FindControl("MessageText"); text && !textId.isEmpty())
         text->SetText(textId);
+    // Only this window takes the scale: its owner keeps the one it was fitted to.
     if (dpi != pm.GetDPI())
-        ui::CPaintManagerUI::SetAllDPI(pm.GetResourceContext(), AcceptedMessageDpi(dpi));
+        pm.SetDPI(AcceptedMessageDpi(dpi));
     ui::CControlUI* confirm = pm.FindControl("confirm_btn");
     ui::CControlUI* cancel = pm.FindControl("cancel_btn");
     if (buttons != MsgButtons::AsLayout && confirm && cancel) {
@@ -45,13 +46,18 @@ void CMsgWnd::Prepare(const QString& titleId, const QString& textId, int dpi, Ms
 }
 
 int CMsgWnd::ShowMessage(ui::CResourceContext* context, QWidget* owner, const QString& titleId,
-                         const QString& textId, int dpi, MsgButtons buttons) {
+                         const QString& textId, int dpi, MsgButtons buttons, CMsgWnd** shown) {
     CMsgWnd wnd(context);
     if (!wnd.Create(owner, "msgwnd", ui::wndstyle::kTool))
         return 0;
     wnd.Prepare(titleId, textId, dpi, buttons);
     wnd.CenterWindow();
-    return wnd.ShowModal() == 1 ? 1 : 0;
+    if (shown)
+        *shown = &wnd;
+    const int result = wnd.ShowModal();
+    if (shown)
+        *shown = nullptr;
+    return result == 1 ? 1 : 0;
 }
 
 } // namespace kx

@@ -24,8 +24,11 @@ public:
     void Prepare(const QString& titleId, const QString& textId, int dpi, MsgButtons buttons);
 
     // Shows the message modal over `owner`; 1 when the user confirmed, else 0.
+    // `shown`, when given, points at the window while it is open, so that its
+    // owner can close it (with 0) when what it asks about goes away.
     static int ShowMessage(ui::CResourceContext* context, QWidget* owner, const QString& titleId,
-                           const QString& textId, int dpi, MsgButtons buttons);
+                           const QString& textId, int dpi, MsgButtons buttons,
+                           CMsgWnd** shown = nullptr);
 
 private:
     ui::CControlUI* m_close = nullptr;

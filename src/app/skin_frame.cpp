@@ -1,9 +1,10 @@
 #include "app/skin_frame.h"
 
 #include "platform/app_paths.h"
+#include "ui/file_dialog.h"
 #include "ui/layouts.h"
 
-#include <QFileDialog>
+#include <QPointer>
 #include <QSettings>
 #include <QWidget>
 
@@ -33,9 +34,8 @@ int ApplyBackground(ui::CPaintManagerUI& mainWindow, const SkinChangedParam& par
 CSkinFrame::CSkinFrame(ui::CResourceContext* context, SkinObserver& observer, QString mainIni)
     : WindowImplBase(context), m_observer(observer),
       m_mainIni(mainIni.isEmpty() ? DefaultMainIni() : std::move(mainIni)) {
-    m_pickImage = [] {
-        return QFileDialog::getOpenFileName(nullptr, QString(), "*.png",
-                                            "(*.png) (*.png);;(*.*) (*)");
+    m_pickImage = [this] {
+        return ui::PickFile(GetHWND(), ui::FileDialogMode::Open, QStringLiteral("PNG (*.png)"));
     };
 }
 
@@ -53,12 +53,27 @@ void CSkinFrame::OnClick(ui::TNotifyUI& msg) {
     } else if (Is(msg, "skin_reset")) {
         PublishImage(kDefaultBackground, "0");
     } else if (Is(msg, "skin_Custom")) {
-        const QString file = m_pickImage ? m_pickImage() : QString();
-        if (!file.isEmpty()) // the user's own image is not remembered
-            m_observer.Publish({false, 0, file});
+        PickOwnImage();
     } else {
         WindowImplBase::OnClick(msg);
     }
+}
+
+void CSkinFrame::PickOwnImage() {
+    if (!m_pickImage)
+        return;
+    // The dialog takes the focus, which would close the pop-up under it; and
+    // the window may still be closed from elsewhere while the dialog runs.
+    QPointer<QObject> alive(GetCallTarget());
+    m_picking = true;
+    const QString file = m_pickImage();
+    if (!alive)
+        return;
+    m_picking = false;
+    if (!file.isEmpty()) // the user's own image is not remembered
+        m_observer.Publish({false, 0, file});
+    if (QWidget* w = GetHWND(); w && IsWindow())
+        w->activateWindow();
 }
 
 void CSkinFrame::PublishImage(const QString& image, const char* flags) {
@@ -78,7 +93,7 @@ void CSkinFrame::WriteMainIni(const char* flags, const QString& image) {
 
 intptr_t CSkinFrame::HandleMessage(unsigned msg, uintptr_t wParam, intptr_t lParam, bool& handled) {
     // Losing the focus closes the pop-up.
-    if (msg == ui::msg::kWmActivate && wParam == 0 && IsWindow()) {
+    if (msg == ui::msg::kWmActivate && wParam == 0 && IsWindow() && !m_picking) {
         Close(0);
         handled = true;
         return 0;

@@ -36,6 +36,7 @@ public:
     void SetDeleteOnClose(bool on) { m_deleteOnClose = on; }
 
 private:
+    void PickOwnImage();
     void PublishImage(const QString& image, const char* flags);
     void WriteMainIni(const char* flags, const QString& image);
 
@@ -43,6 +44,7 @@ private:
     QString m_mainIni;
     std::function<QString()> m_pickImage;
     bool m_deleteOnClose = false;
+    bool m_picking = false;
 };
 
 } // namespace kx

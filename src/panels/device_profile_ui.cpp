@@ -221,9 +221,11 @@ ProfileResult CDeviceProfileUI::ResetProfile() {
     return m_list->Reset();
 }
 
-int CDeviceProfileUI::RenameProfile(const QString& name) {
+int CDeviceProfileUI::RenameProfile(const QString& typed) {
     if (!Combo() || !m_list)
         return kRenameNotWritten;
+    // Blanks typed around a name are not part of it ("x " would copy to "x  copy").
+    const QString name = typed.trimmed();
     switch (m_list->Rename(name.toStdString())) {
     case ProfileResult::Ok:
         Refill(m_list->Selected());
@@ -258,6 +260,8 @@ const char* MessageKeyOf(ProfileResult result) {
         return "message_text_5_1";
     case ProfileResult::WriteFailed:
         return "profile_write_failed_text";
+    case ProfileResult::OnlyProfile:
+        return "profile_last_text";
     default:
         return "";
     }

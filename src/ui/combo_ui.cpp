@@ -263,10 +263,27 @@ void CComboDropBox::mouseMoveEvent(QMouseEvent* event) {
     }
 }
 
+void CComboDropBox::mousePressEvent(QMouseEvent* event) {
+    m_openingPress = false;
+    const QPoint pos = event->position().toPoint();
+    if (!rect().contains(pos)) {
+        // A press on the combo's face closes the list; it must not reach the
+        // combo again and open it anew.
+        const QPoint onOwner = m_owner->mapFromGlobal(event->globalPosition().toPoint());
+        if (m_owner->rect().contains(onOwner))
+            setAttribute(Qt::WA_NoMouseReplay);
+        close();
+    }
+}
+
 void CComboDropBox::mouseReleaseEvent(QMouseEvent* event) {
     const int row = RowAt(event->position().toPoint());
     if (row < 0) {
-        if (!rect().contains(event->position().toPoint()))
+        // The release of the press that opened the list leaves it open: a
+        // plain click opens it, a second click picks.
+        const bool opening = m_openingPress;
+        m_openingPress = false;
+        if (!opening && !rect().contains(event->position().toPoint()))
             close();
         return;
     }

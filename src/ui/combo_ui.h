@@ -79,6 +79,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -86,6 +87,7 @@ protected:
 private:
     int RowHeight() const;
     CComboUI* m_owner;
+    bool m_openingPress = true; // opened by a press whose release is still to come
     int m_hot = -1;
     int m_scroll = 0;
 };

@@ -179,6 +179,9 @@ CRichEditUI::CRichEditUI(QWidget* parent) : CLabelUI(parent), m_edit(new QPlainT
     m_edit->setStyleSheet(QString::fromLatin1(kTextStyle));
     m_edit->viewport()->setAutoFillBackground(false);
     m_edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A scroll bar only where the layout asks for one ("vscrollbar").
+    m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_edit->document()->setDocumentMargin(0);
     m_edit->installEventFilter(this);
     setFocusProxy(m_edit);
     setFocusPolicy(Qt::StrongFocus);
@@ -204,6 +207,10 @@ void CRichEditUI::SetAttribute(const QString& name, const QString& value) {
     else if (name == QStringLiteral("vscrollbar"))
         m_edit->setVerticalScrollBarPolicy(attr::ParseBool(value) ? Qt::ScrollBarAsNeeded
                                                                   : Qt::ScrollBarAlwaysOff);
+    else if (name == QStringLiteral("tipvalue"))
+        SetTipValue(value);
+    else if (name == QStringLiteral("tipvaluecolor"))
+        m_tipColor = attr::ParseColor(value);
     CLabelUI::SetAttribute(name, value);
     ApplyLook();
 }
@@ -223,6 +230,16 @@ void CRichEditUI::AppendText(const QString& text) {
     m_edit->moveCursor(QTextCursor::End);
     m_edit->insertPlainText(text);
     m_settingText = false;
+}
+
+void CRichEditUI::SetTipValue(const QString& tip) {
+    m_tipValue = tip;
+    m_edit->setPlaceholderText(GetManager() ? GetManager()->GetText(tip) : tip);
+}
+
+void CRichEditUI::OnLanguageChanged() {
+    SetTipValue(m_tipValue);
+    CLabelUI::OnLanguageChanged();
 }
 
 void CRichEditUI::SetReadOnly(bool on) {
@@ -253,7 +270,7 @@ void CRichEditUI::OnUserChange() {
 }
 
 void CRichEditUI::ApplyLook() {
-    m_edit->setPalette(EditorPalette(m_edit->palette(), CurrentTextColor(), 0xFF808080));
+    m_edit->setPalette(EditorPalette(m_edit->palette(), CurrentTextColor(), m_tipColor));
     m_edit->setFont(ResolveFont(GetFont()));
     m_edit->setGeometry(TextRect());
 }

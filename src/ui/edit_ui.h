@@ -68,6 +68,9 @@ public:
     QString GetText() const override;
     void SetText(const QString& text) override;
     void AppendText(const QString& text);
+    // Shown while empty; may be a text id.
+    void SetTipValue(const QString& tip);
+    void OnLanguageChanged() override;
     void SetReadOnly(bool on);
     bool IsReadOnly() const;
     void SetWordWrap(bool on);
@@ -88,6 +91,8 @@ private:
     QPlainTextEdit* m_edit;
     bool m_settingText = false;
     int m_limit = 0;
+    QString m_tipValue;
+    quint32 m_tipColor = 0xFF808080;
 };
 
 } // namespace kx::ui

@@ -8,6 +8,7 @@
 #include "ui/control_ui.h"
 #include "ui/dialog_builder.h"
 #include "ui/edit_ui.h"
+#include "ui/file_dialog.h"
 #include "ui/label_button_ui.h"
 #include "ui/layouts.h"
 #include "ui/list_ui.h"

@@ -88,6 +88,9 @@ public:
     int ScaleValue(int v) const;
     // Every manager of the context.
     static void SetAllDPI(CResourceContext* context, int dpi);
+    // The window's least and largest size from mininfo and maxinfo at the
+    // current scale; the least never exceeds the screen's free area.
+    void ApplySizeLimits();
 
     // Texts through the context's resource manager.
     QString GetText(const QString& id) const;

@@ -5,6 +5,7 @@
 #include "ui/ui_attr.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QWidget>
 #include <cmath>
 
@@ -92,11 +93,25 @@ void CPaintManagerUI::ApplyScaleToWindow(double oldScale) {
     if (!w || !w->isWindow())
         return;
     const QSize target = w->size() * (GetDPIScale() / oldScale); // before the limits move it
-    if (!m_minInfo.isEmpty())
-        w->setMinimumSize(m_minInfo * GetDPIScale());
+    ApplySizeLimits();
+    // A maximised window's size belongs to the desktop.
+    if (!w->isMaximized() && !w->isFullScreen())
+        w->resize(target.boundedTo(w->maximumSize()).expandedTo(w->minimumSize()));
+}
+
+void CPaintManagerUI::ApplySizeLimits() {
+    QWidget* w = m_paintWindow.data();
+    if (!w || !w->isWindow())
+        return;
+    if (!m_minInfo.isEmpty()) {
+        // Never larger than the screen's free area: the window must fit a small screen.
+        QSize least = m_minInfo * GetDPIScale();
+        if (QScreen* screen = w->screen())
+            least = least.boundedTo(screen->availableGeometry().size());
+        w->setMinimumSize(least);
+    }
     if (!m_maxInfo.isEmpty())
         w->setMaximumSize(m_maxInfo * GetDPIScale());
-    w->resize(target);
 }
 
 void CPaintManagerUI::SetAllDPI(CResourceContext* context, int dpi) {

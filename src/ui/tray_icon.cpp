@@ -64,7 +64,10 @@ void CTrayIcon::DeleteTrayIcon() {
 }
 
 bool CTrayIcon::IsVisible() const {
-    return m_icon && m_icon->isVisible();
+    // The desktop's tray may come and go (a panel restarted or removed).
+    if (m_icon && !m_icon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable())
+        m_icon->show();
+    return m_icon && m_icon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void CTrayIcon::SetTooltipText(const QString& tooltip) {

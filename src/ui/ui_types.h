@@ -78,6 +78,11 @@ inline constexpr unsigned kWmSize = 0x0005;
 inline constexpr unsigned kWmActivate = 0x0006; // wParam 1 active, 0 inactive
 inline constexpr unsigned kWmClose = 0x0010;    // wParam = close code; handled cancels
 inline constexpr unsigned kWmShowWindow = 0x0018;
+// The window was minimised, maximised or restored; wParam one of the kState values.
+inline constexpr unsigned kWmWindowState = 0x0047;
+inline constexpr uintptr_t kStateNormal = 0;
+inline constexpr uintptr_t kStateMinimized = 1;
+inline constexpr uintptr_t kStateMaximized = 2;
 inline constexpr unsigned kWmUser = 0x0400;
 } // namespace msg
 

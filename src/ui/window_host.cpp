@@ -37,6 +37,8 @@ void CWindowHost::resizeEvent(QResizeEvent* event) {
 void CWindowHost::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange)
         Tell(msg::kWmActivate, isActiveWindow() ? 1 : 0, 0);
+    if (event->type() == QEvent::WindowStateChange && m_owner)
+        m_owner->OnHostStateChanged();
     QWidget::changeEvent(event);
 }
 
@@ -127,10 +129,8 @@ void CWindowHost::mouseReleaseEvent(QMouseEvent*) {
 void CWindowHost::mouseDoubleClickEvent(QMouseEvent* event) {
     const bool resizable = m_owner && !m_owner->GetPaintManager().GetSizeBox().isNull();
     if (event->button() == Qt::LeftButton && resizable && InCaption(event->position().toPoint())) {
-        if (isMaximized())
-            showNormal();
-        else
-            showMaximized();
+        if (m_owner)
+            m_owner->ToggleMaximized();
         return;
     }
     mousePressEvent(event);

@@ -44,11 +44,32 @@ void WindowImplBase::OnClick(TNotifyUI& msg) {
         Close();
     } else if (name == QStringLiteral("minbtn")) {
         m_host->showMinimized();
-    } else if (name == QStringLiteral("maxbtn")) {
-        m_host->showMaximized();
-    } else if (name == QStringLiteral("restorebtn")) {
-        m_host->showNormal();
+    } else if (name == QStringLiteral("maxbtn") || name == QStringLiteral("restorebtn")) {
+        ToggleMaximized();
     }
+}
+
+void WindowImplBase::ToggleMaximized() {
+    if (!IsWindow())
+        return;
+    if (m_host->isMaximized() || m_host->isFullScreen())
+        m_host->showNormal();
+    else
+        m_host->showMaximized();
+}
+
+void WindowImplBase::OnHostStateChanged() {
+    if (!m_host)
+        return;
+    // The caption offers what a click would do next.
+    const bool maximized = m_host->isMaximized() || m_host->isFullScreen();
+    if (CControlUI* max = m_pm.FindControl(QStringLiteral("maxbtn")))
+        max->SetVisible(!maximized);
+    if (CControlUI* restore = m_pm.FindControl(QStringLiteral("restorebtn")))
+        restore->SetVisible(maximized);
+    SendMessage(msg::kWmWindowState, m_host->isMinimized() ? msg::kStateMinimized
+                                     : maximized           ? msg::kStateMaximized
+                                                           : msg::kStateNormal);
 }
 
 intptr_t WindowImplBase::HandleMessage(unsigned, uintptr_t, intptr_t, bool& handled) {
@@ -85,7 +106,7 @@ bool WindowImplBase::Create(QWidget* parent, const QString& title, unsigned styl
     const QSize size = cx > 0 && cy > 0 ? QSize(cx, cy) : m_pm.GetInitSize();
     m_host->resize(size.isEmpty() ? QSize(400, 300) : size * m_pm.GetDPIScale());
     m_host->move(x, y);
-    ApplySizeLimits();
+    m_pm.ApplySizeLimits();
     m_pm.AttachDialog(root);
     m_pm.AddNotifier(this);
     InitWindow();
@@ -94,14 +115,6 @@ bool WindowImplBase::Create(QWidget* parent, const QString& title, unsigned styl
     if (style & wndstyle::kVisible)
         ShowWindow(true, !(style & wndstyle::kNoActivate));
     return true;
-}
-
-void WindowImplBase::ApplySizeLimits() {
-    const double s = m_pm.GetDPIScale();
-    if (!m_pm.GetMinInfo().isEmpty())
-        m_host->setMinimumSize(m_pm.GetMinInfo() * s);
-    if (!m_pm.GetMaxInfo().isEmpty())
-        m_host->setMaximumSize(m_pm.GetMaxInfo() * s);
 }
 
 void WindowImplBase::SendWindowInit() {

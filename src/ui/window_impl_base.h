@@ -9,7 +9,8 @@
 // The layout's <Window> gives size, caption (drag band), sizebox (resize
 // borders), mininfo and maxinfo. Clicks on controls named "closebtn",
 // "minbtn", "maxbtn" and "restorebtn" do what they say unless a handler of
-// the window's notify pump took them first.
+// the window's notify pump took them first; of "maxbtn" and "restorebtn" the
+// one that fits the window's state is shown.
 #pragma once
 
 #include "ui/dialog_builder.h"
@@ -61,6 +62,8 @@ public:
     int ShowModal();
     void Close(int code = 1);
     void CenterWindow();
+    // Maximises a normal window and restores a maximised one.
+    void ToggleMaximized();
     bool IsWindow() const { return m_host && !m_closing; }
     void SetIcon(const QString& image);
 
@@ -83,8 +86,8 @@ private:
     friend class CWindowHost;
     void OnHostCloseRequest(bool* accept);
     void OnHostDestroyed();
+    void OnHostStateChanged();
     void SendWindowInit();
-    void ApplySizeLimits();
 
     CWindowHost* m_host = nullptr;
     QObject m_mailbox;

@@ -101,6 +101,21 @@ TEST_F(MainWndTest, FirstDeviceIsSelectedASecondOnlyShownAndRemovalMovesTheSelec
     EXPECT_EQ(m_wnd->SelectedDevice(), nullptr);
 }
 
+class StartWithDevicesTest : public MainWndTest {
+protected:
+    StartWithDevicesTest() : MainWndTest(0, {DeviceModel::Headset, DeviceModel::Keyboard}) {}
+};
+
+TEST_F(StartWithDevicesTest, TheWindowOpensOnTheFirstDeviceOfTheBar) {
+    const int headset = m_wnd->EntryOfPage(kPageHeadset);
+    ASSERT_GE(headset, 0);
+    ASSERT_LT(KeyboardEntry(), headset) << "the bar holds the keyboard before the headset";
+    EXPECT_EQ(m_wnd->ConnectedEntries(), 2);
+    EXPECT_TRUE(Entry()->IsEntrySelected());
+    EXPECT_FALSE(m_wnd->Entry(headset)->IsEntrySelected());
+    EXPECT_EQ(m_wnd->SelectedDevice(), Keyboard());
+}
+
 TEST_F(MainWndTest, HeadsetPageIsCreatedOnItsFirstArrivalAndReused) {
     EXPECT_LT(m_wnd->EntryOfPage(kPageHeadset), 0);
     const int entries = m_wnd->EntryCount();

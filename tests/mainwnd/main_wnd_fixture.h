@@ -33,9 +33,18 @@ inline bool WaitUntil(const std::function<bool()>& done, int ms = 5000) {
 
 class MainWndTest : public EmulatedKeyboardTest {
 protected:
-    explicit MainWndTest(int storedLanguageId = 0) {
+    // present: devices already plugged in when the program starts.
+    explicit MainWndTest(int storedLanguageId = 0,
+                         std::initializer_list<emu::DeviceModel> present = {}) {
         if (storedLanguageId)
             m_language.StoreLanguageId(storedLanguageId);
+        for (emu::DeviceModel model : present) {
+            // Only the keyboard has firmware yet; the others answer nothing.
+            if (model == emu::DeviceModel::Keyboard || model == emu::DeviceModel::KeyboardReceiver)
+                m_present.push_back(Emulate(model));
+            else
+                Plug(model);
+        }
         setenv("XDG_DATA_HOME", m_data.Path().c_str(), 1);
         m_ctx.SetResourcePath(QString::fromStdString((paths::ProgramFolder() / "skin").string()));
         m_ctx.Resources().LoadResource("res.xml");
@@ -71,6 +80,7 @@ protected:
         m_ctx, QString::fromStdString((paths::DefaultDataFolder() / "Language.config").string()),
         SettingsFile()};
     SkinObserver m_skins;
+    std::vector<EmulatedDevice> m_present;
     std::unique_ptr<CMainWnd> m_wnd;
 };
 

@@ -7,9 +7,15 @@
 #include "app/msg_wnd.h"
 #include "panels/device_profile_ui.h"
 #include "platform/app_paths.h"
+#include "platform/desktop/session_key_repeat.h"
 #include "profile/json_helpers.h"
+#include "support/xvfb.h"
 
+#include "ui/window_host.h"
+
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -123,10 +129,13 @@ TEST_F(ProfileTest, ButtonsAskFirstAndReportRefusals) {
     Panel()->SetEditedName(QStringLiteral("  "));
     Click("device_profile_edit_save_btn");
     EXPECT_EQ(m_asked.back(), QStringLiteral("message_text_5_1"));
-    Panel()->SetEditedName(QStringLiteral("Work"));
+    Panel()->SetEditedName(QStringLiteral(" Work  ")); // blanks typed around the name go
     Click("device_profile_edit_save_btn");
     EXPECT_EQ(Combo()->GetItemText(0), QStringLiteral("Work"));
+    EXPECT_EQ(Panel()->GetEditedName(), QStringLiteral("Work"));
     EXPECT_EQ(json::ToString(ProfileFile(0)["profilename"]), "Work");
+    Click("device_copy_btn");
+    EXPECT_EQ(Combo()->GetItemText(3), QStringLiteral("Work copy"));
 
     Click("profile_fun_spread_btn");
     EXPECT_FALSE(PageControl("profile_menu_layout")->IsVisible());
@@ -340,6 +349,35 @@ TEST_F(ProfileTest, SystemSettingsReachTheRecordAndTheProfile) {
               m_wnd->GetPaintManager().GetText("Repeat_Delay_Time") + "750ms");
 }
 
+TEST_F(ProfileTest, KeyRepeatReachesAnX11SessionAndThePanelSaysWhere) {
+    EmulatedDevice kb = Live();
+    Click("system_Op_tab");
+    Keyboard()->ShowSystemSettings();
+    EXPECT_EQ(PageControl("repeat_scope_label")->GetText(),
+              m_wnd->GetPaintManager().GetText("repeat_stored_only_text"))
+        << "no display: the values stay in the profile";
+
+    XvfbServer x;
+    if (x.Display().empty())
+        GTEST_SKIP() << "Xvfb did not start";
+    setenv("DISPLAY", x.Display().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("XDG_SESSION_TYPE");
+    Keyboard()->ShowSystemSettings();
+    EXPECT_EQ(PageControl("repeat_scope_label")->GetText(),
+              m_wnd->GetPaintManager().GetText("repeat_session_text"));
+    Click("repeat_delay_check_3");
+    auto* slider = dynamic_cast<ui::CSliderUI*>(PageControl("repeat_rate_slider"));
+    ASSERT_NE(slider, nullptr);
+    slider->SetValue(100);
+    m_wnd->GetPaintManager().SendNotify(slider, "valuechanged");
+    const auto session = desktop::SessionKeyRepeat(x.Display()).Read();
+    unsetenv("DISPLAY");
+    ASSERT_TRUE(session.has_value());
+    EXPECT_EQ(*session, desktop::KeyRepeatOf(100, 3));
+    EXPECT_EQ(ProfileFile(0)["Device"][0]["SystemStages"]["RepeatDelay"].asInt(), 3);
+}
+
 TEST_F(ProfileTest, ReportRateOnTheReceiverLeavesTheWiredRate) {
     EmulatedDevice kb = Live();
     Click("polling_rate_option_2");
@@ -355,6 +393,84 @@ TEST_F(ProfileTest, ReportRateOnTheReceiverLeavesTheWiredRate) {
     EXPECT_EQ(rec[56], 2);
     EXPECT_EQ(page->SystemSettings().pollingRate, 2);
     EXPECT_EQ(page->SystemSettings().pollingRate24G, 5);
+}
+
+TEST_F(ProfileTest, TheOnlyProfileIsRefusedBeforeAnyQuestion) {
+    EmulatedDevice kb = Live();
+    OpenMenu();
+    const std::string only = Panel()->GetCurrentProfileUUID();
+    Click("device_sub_btn");
+    EXPECT_EQ(m_asked, std::vector<QString>{"profile_last_text"});
+    EXPECT_EQ(Combo()->GetCount(), 1);
+    EXPECT_TRUE(fs::exists(Folder() / (only + ".Json")));
+}
+
+// The program's own message box, driven while it runs its modal loop.
+class MessageBoxFlowTest : public ProfileTest {
+protected:
+    MessageBoxFlowTest() { m_wnd->SetDialogs(nullptr, nullptr); }
+    static QWidget* OpenMessageBox() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("MsgWnd") && w->isVisible())
+                return w;
+        return nullptr;
+    }
+    // Runs `act` on the message box once it is open; a box still open 3 s
+    // later is confirmed, as a user would.
+    static void WhenMessageBoxOpens(std::function<void(ui::WindowImplBase&)> act) {
+        auto* poll = new QTimer;
+        auto started = std::make_shared<QElapsedTimer>();
+        started->start();
+        QObject::connect(poll, &QTimer::timeout, [poll, act, started, acted = false]() mutable {
+            auto* host = dynamic_cast<ui::CWindowHost*>(OpenMessageBox());
+            if (!host || !host->Owner())
+                return;
+            if (!acted) {
+                acted = true;
+                act(*host->Owner());
+            } else if (started->elapsed() > 3000) {
+                ui::CPaintManagerUI& pm = host->Owner()->GetPaintManager();
+                pm.SendNotify(pm.FindControl("confirm_btn"), "click");
+                poll->stop();
+                poll->deleteLater();
+            }
+        });
+        poll->start(10);
+    }
+};
+
+TEST_F(MessageBoxFlowTest, AMessageBoxKeepsItsOwnersScaleAndTakesIt) {
+    EmulatedDevice kb = Live();
+    QWidget* window = m_wnd->GetHWND();
+    ui::CPaintManagerUI::SetAllDPI(m_wnd->GetPaintManager().GetResourceContext(), 144);
+    const QSize size = window->size();
+    int boxDpi = 0;
+    WhenMessageBoxOpens([&boxDpi](ui::WindowImplBase& box) {
+        boxDpi = box.GetPaintManager().GetDPI();
+        ui::CPaintManagerUI& pm = box.GetPaintManager();
+        pm.SendNotify(pm.FindControl("cancel_btn"), "click");
+    });
+    OpenMenu();
+    Click("device_add_btn");
+    EXPECT_EQ(boxDpi, 144);
+    EXPECT_EQ(m_wnd->GetPaintManager().GetDPI(), 144);
+    EXPECT_EQ(window->size(), size);
+    EXPECT_EQ(Combo()->GetCount(), 1);
+}
+
+TEST_F(MessageBoxFlowTest, AQuestionAboutADeviceUnpluggedMeanwhileClosesAndDoesNothing) {
+    EmulatedDevice kb = Live();
+    OpenMenu();
+    QElapsedTimer shown;
+    WhenMessageBoxOpens([&kb, &shown](ui::WindowImplBase&) {
+        shown.start();
+        kb.device->Unplug();
+    });
+    Click("device_add_btn");
+    ASSERT_TRUE(shown.isValid());
+    EXPECT_LT(shown.elapsed(), 2500) << "the question stayed open after its device went";
+    EXPECT_EQ(OpenMessageBox(), nullptr);
+    EXPECT_EQ(Combo()->GetCount(), 1) << "no profile made for a device that is gone";
 }
 
 } // namespace

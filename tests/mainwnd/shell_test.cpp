@@ -7,7 +7,9 @@
 #include "ui/window_host.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QSettings>
+#include <QTimer>
 #include <QWidget>
 
 namespace kx::test {
@@ -95,6 +97,69 @@ TEST_F(MainWndTest, SkinButtonOpensANewSkinWindowWhoseChoicesReachTheBackground)
     EXPECT_EQ(root->GetBkImage(), images[0]->GetUserData());
     for (QWidget* w : SkinWindows())
         w->close();
+}
+
+// Acts on the first file dialog that opens (polled: it runs its own event loop).
+void WhenFileDialogOpens(std::function<void(QFileDialog*)> act) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            act(dialog);
+        }
+    });
+    poll->start(10);
+}
+
+class SkinCustomImageTest : public MainWndTest {
+protected:
+    ui::CWindowHost* OpenSkinWindow() {
+        ui::CPaintManagerUI& pm = m_wnd->GetPaintManager();
+        pm.SendNotify(pm.FindControl("skinbtn"), "click");
+        const std::vector<QWidget*> frames = SkinWindows();
+        return frames.empty() ? nullptr : dynamic_cast<ui::CWindowHost*>(frames.back());
+    }
+    void ClickCustom(ui::CWindowHost* frame) {
+        ui::CPaintManagerUI& skinPm = frame->Owner()->GetPaintManager();
+        skinPm.SendNotify(skinPm.FindControl("skin_Custom"), "click");
+    }
+    QString RootImage() const { return m_wnd->GetPaintManager().FindControl("root")->GetBkImage(); }
+};
+
+TEST_F(SkinCustomImageTest, AnImageChosenInTheFileDialogBecomesTheBackground) {
+    ui::CWindowHost* frame = OpenSkinWindow();
+    ASSERT_NE(frame, nullptr);
+    const QString image =
+        QString::fromStdString((paths::ProgramFolder() / "skin" / "power" / "power.png").string());
+    WhenFileDialogOpens([image](QFileDialog* dialog) {
+        EXPECT_EQ(dialog->nameFilters(), QStringList{"PNG (*.png)"});
+        dialog->selectFile(image);
+        static_cast<QDialog*>(dialog)->accept(); // as the dialog's Open button does
+    });
+    ClickCustom(frame); // the dialog takes the focus from the pop-up meanwhile
+    EXPECT_EQ(RootImage(), image);
+    for (QWidget* w : SkinWindows())
+        w->close();
+}
+
+TEST_F(SkinCustomImageTest, TheSkinWindowClosedWhileTheDialogRunsIsLeftAlone) {
+    ui::CWindowHost* frame = OpenSkinWindow();
+    ASSERT_NE(frame, nullptr);
+    const QString before = RootImage();
+    QPointer<ui::CWindowHost> host(frame);
+    WhenFileDialogOpens([host](QFileDialog* dialog) {
+        if (host && host->Owner())
+            host->Owner()->Close(0);
+        // The dialog goes with its owner; should it outlive it, the user cancels.
+        QTimer::singleShot(200, [guard = QPointer<QFileDialog>(dialog)] {
+            if (guard)
+                guard->reject();
+        });
+    });
+    ClickCustom(frame);
+    EXPECT_TRUE(WaitUntil([&host] { return host.isNull(); }));
+    EXPECT_EQ(RootImage(), before);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "ui_test_support.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace kx::ui::test {
@@ -128,6 +130,53 @@ TEST(Combo, ChoosingFromTheDropDownSendsItemSelect) {
     EXPECT_EQ(combo->GetCurSel(), 1);
     EXPECT_EQ(w.recorder.Count(QStringLiteral("itemselect")), 2);
     EXPECT_EQ(w.recorder.log.back().lParam, 2);
+}
+
+// Through the window system's path (the open list grabs the mouse), as a user clicks.
+TEST(Combo, APlainClickOpensTheListAndAClickOnTheFaceClosesIt) {
+    auto ctx = FixtureContext();
+    ControlsWindow w(ctx.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.host));
+    auto* combo = w.Get<CComboUI>("combo");
+    QWindow* window = w.host.windowHandle();
+    const QPoint face = combo->mapTo(&w.host, combo->rect().center());
+    auto click = [&] {
+        QTest::mousePress(window, Qt::LeftButton, {}, face);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, face);
+        Spin(1);
+    };
+
+    click();
+    ASSERT_TRUE(combo->IsDropped()) << "the release of the opening click closed the list";
+    CComboDropBox* drop = combo->GetDropBox();
+    QTest::mouseClick(drop->windowHandle(), Qt::LeftButton, {}, drop->RowRect(1).center());
+    Spin(1);
+    EXPECT_EQ(combo->GetCurSel(), 1);
+    EXPECT_FALSE(combo->IsDropped());
+
+    click();
+    ASSERT_TRUE(combo->IsDropped());
+    click(); // on the face of the open list: closed, not opened again
+    EXPECT_FALSE(combo->IsDropped());
+    EXPECT_EQ(w.recorder.Count(QStringLiteral("dropdown")), 2);
+    EXPECT_EQ(combo->GetCurSel(), 1);
+}
+
+TEST(RichEdit, ShowsItsTranslatedPlaceholderAndAScrollBarOnlyWhenAsked) {
+    auto ctx = FixtureContext();
+    ASSERT_TRUE(ctx->Resources().LoadLanguage(QStringLiteral("lang_en.xml")));
+    BuiltWindow w(ctx.get(), QStringLiteral(R"(<VerticalLayout>
+        <RichEdit name="plain" height="30" tipvalue="tip_text" tipvaluecolor="#FF102030"/>
+        <RichEdit name="scrolling" height="30" vscrollbar="true"/>
+      </VerticalLayout>)"));
+    auto* plain = w.pm.Find<CRichEditUI>(QStringLiteral("plain"));
+    auto* scrolling = w.pm.Find<CRichEditUI>(QStringLiteral("scrolling"));
+    ASSERT_TRUE(plain && scrolling);
+    EXPECT_EQ(plain->GetNativeEdit()->placeholderText(), QStringLiteral("Type here"));
+    EXPECT_EQ(plain->GetNativeEdit()->palette().color(QPalette::PlaceholderText),
+              QColor(0x10, 0x20, 0x30));
+    EXPECT_EQ(plain->GetNativeEdit()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(scrolling->GetNativeEdit()->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
 }
 
 TEST(List, PressSelectsAndReleaseClicks) {

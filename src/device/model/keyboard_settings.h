@@ -27,6 +27,8 @@ inline constexpr const char* kKey6 = "6flag_option";
 inline constexpr const char* kCloseApp = "closeProgram_check";
 inline constexpr const char* kDelayLabel = "repeat_delay_time_label1";
 inline constexpr const char* kRepeatInput = "repeat_input_richedit";
+// Says whether the repeat values reach the desktop or stay in the profile.
+inline constexpr const char* kRepeatScope = "repeat_scope_label";
 inline constexpr const char* kResetRepeat = "reset_repeat_btn";
 } // namespace settings_control
 

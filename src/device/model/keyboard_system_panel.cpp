@@ -3,6 +3,7 @@
 #include "device/model/corvanta_keyboard_device.h"
 
 #include "device/model/keyboard_settings.h"
+#include "platform/desktop/session_key_repeat.h"
 #include "ui/kx_ui.h"
 
 namespace kx::model {
@@ -41,6 +42,10 @@ void CCorvantaKeyboardDevice::ShowSystemSettings() {
     for (int i = 0; i < kRepeatDelayOptions; ++i)
         select(Indexed(c::kRepeatDelay, i), i == delay);
     ShowRepeatDelay(delay);
+    if (auto* scope = Find<ui::CControlUI>(pm, this, c::kRepeatScope))
+        scope->SetText(desktop::SessionKeyRepeat().Available()
+                           ? QStringLiteral("repeat_session_text")
+                           : QStringLiteral("repeat_stored_only_text"));
     const int rate = m_command->IsWireless() ? s.pollingRate24G : s.pollingRate;
     for (int i = 0; i < kReportRateOptions; ++i)
         select(Indexed(c::kReportRate, i), i == (rate < kReportRateOptions ? rate : 0));
@@ -87,8 +92,14 @@ bool CCorvantaKeyboardDevice::OnSystemSettingNotify(ui::TNotifyUI& msg) {
     if (!change)
         return false;
     SetSystemSettings(change->settings);
+    const bool repeatChanged = name == QLatin1String(settings_control::kRepeatRate) ||
+                               name.startsWith(QLatin1String(settings_control::kRepeatDelay));
     if (name.startsWith(QLatin1String(settings_control::kRepeatDelay)))
         ShowRepeatDelay(m_system.repeatDelay);
+    // The keyboard itself has no repeat setting: the desktop session repeats keys.
+    if (repeatChanged)
+        desktop::SessionKeyRepeat().Apply(
+            desktop::KeyRepeatOf(m_system.repeat, m_system.repeatDelay));
     SaveProfile();
     // Device failures are not reported: the profile keeps the choice either way.
     if (change->writeRecord)
