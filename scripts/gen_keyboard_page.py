@@ -130,7 +130,7 @@ def system_page():
     checks = "\n".join(
         f'            <CheckBox name="{n}" text="{t}" width="{w}" {CHECK_STYLE}/>'
         for n, t, w in [("winlockflag_option", "system_win_lock_text", 190),
-                        ("wflag_option", "system_wflag_text", 230),
+                        ("wflag_option", "system_wflag_text", 220),
                         ("6flag_option", "system_six_key_text", 150)])
     rows = [
         setting_row("system_report_rate_text", options("polling_rate_option_", "kb_polling_rate", REPORT_RATES, 74)),
@@ -144,7 +144,7 @@ def system_page():
         '''          <HorizontalLayout height="30" childpadding="6">
             <Control width="156"/>
             <RichEdit name="repeat_input_richedit" width="420" font="8" tipvalue="Repeat_input_text" textcolor="#FFE6E9EF" textpadding="8,6,8,6" bkcolor="#FF1B1F28" bordercolor="#FF2D3342" bordersize="1" borderround="6,6"/>
-            <Button name="reset_repeat_btn" width="70" text="system_clear_text" font="8" textcolor="#FFC9CFDA" hottextcolor="#FFFFFFFF" bkcolor="#FF1B1F28" hotbkcolor="#FF262C3A" borderround="6,6"/>
+            <Button name="reset_repeat_btn" width="70" height="30" text="system_clear_text" font="8" textcolor="#FFC9CFDA" hottextcolor="#FFFFFFFF" bkcolor="#FF1B1F28" hotbkcolor="#FF262C3A" borderround="6,6"/>
             <Control/>
           </HorizontalLayout>
           <HorizontalLayout height="20" childpadding="6">
@@ -186,14 +186,12 @@ def layout():
       <DeviceProfileUI/>
       <TabLayout name="device_function_switch">
         <VerticalLayout name="keyboard_keys_page">
-          <HorizontalLayout height="{BODY_H}">
-            <Control/>
-            <SelectPanel name="keyboard_device_key_light" width="{BODY_W}" height="{BODY_H}" bkimage="image/keyboard/keyboard_body.svg">
+          <HorizontalLayout minheight="150">
+            <SelectPanel name="keyboard_device_key_light" fitsize="{BODY_W},{BODY_H}" bkimage="image/keyboard/keyboard_body.svg">
 {keys}
             </SelectPanel>
-            <Control/>
           </HorizontalLayout>
-          <TabLayout name="device_key_function_switch">
+          <TabLayout name="device_key_function_switch" height="130">
             <VerticalLayout name="keyboard_light_function"/>
             <VerticalLayout name="keyboard_key_function"/>
             <VerticalLayout name="keyboard_more_function"/>

@@ -55,6 +55,8 @@ void CMpDevicePowerUI::ShowStatus(const std::uint8_t* block, std::size_t length)
     std::array<std::uint8_t, kMaxBlock> b{};
     if (block)
         std::copy_n(block, std::min(length, kMaxBlock), b.begin());
+    m_reported = true;
+    SetPowerViewVisible(m_has);
     const int level = b[0];
     if (ui::CControlUI* value = Part(kValue))
         value->SetText(QStringLiteral("%1%2").arg(level).arg(QStringLiteral("%")));

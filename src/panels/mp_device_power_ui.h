@@ -31,7 +31,11 @@ public:
     void ShowPowerStatus(const std::uint8_t (&block)[model::kPowerBlockSize]) override {
         ShowStatus(block, model::kPowerBlockSize);
     }
-    void SetHasPowerView(bool has) override { SetPowerViewVisible(has); }
+    // Shown once the device has reported its power (a guess would be a wrong level).
+    void SetHasPowerView(bool has) override {
+        m_has = has;
+        SetPowerViewVisible(m_has && m_reported);
+    }
 
 private:
     ui::CControlUI* Part(int which);
@@ -39,6 +43,8 @@ private:
     int m_type = 0;
     int m_second = 0;
     bool m_found = false;
+    bool m_has = true;
+    bool m_reported = false;
     QPointer<ui::CControlUI> m_parts[6];
 };
 

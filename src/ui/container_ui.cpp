@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
 namespace kx::ui {
 
@@ -289,7 +290,26 @@ QRect CContainerUI::CellRect(CControlUI* child, const QRect& cell) const {
     return r;
 }
 
-void CContainerUI::PlaceChild(CControlUI* child, const QRect& rc) {
+// The largest rectangle of the fitted child's proportions inside rc, centred;
+// the child takes the zoom that makes its natural size that large.
+static QRect FitInto(CControlUI* child, const QRect& rc, double scale) {
+    constexpr double kLeastZoom = 0.5, kMostZoom = 4.0;
+    const QSize fit = child->GetFitSize();
+    const double zoom = std::clamp(
+        std::min(rc.width() / (fit.width() * scale), rc.height() / (fit.height() * scale)),
+        kLeastZoom, kMostZoom);
+    child->SetZoom(zoom);
+    const QSize size(static_cast<int>(fit.width() * scale * zoom),
+                     static_cast<int>(fit.height() * scale * zoom));
+    QRect r(QPoint(0, 0), size);
+    r.moveCenter(rc.center());
+    return r;
+}
+
+void CContainerUI::PlaceChild(CControlUI* child, const QRect& cell) {
+    const QRect rc = child->GetFitSize().isValid() && !child->GetFitSize().isEmpty()
+                         ? FitInto(child, cell, DpiScale())
+                         : cell;
     const QRect r(rc.topLeft(), rc.size().expandedTo(QSize(0, 0)));
     if (child->geometry() != r)
         child->setGeometry(r);

@@ -10,6 +10,8 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QToolTip>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace kx::ui {
@@ -214,6 +216,7 @@ void CControlUI::SetAttribute(const QString& name, const QString& value) {
              if (r.height() > 0)
                  c->SetFixedHeight(r.height());
          }},
+        {"fitsize", [](CControlUI* c, const QString& v) { c->SetFitSize(attr::ParseSize(v)); }},
         {"width", [](CControlUI* c, const QString& v) { c->SetFixedWidth(attr::ParseInt(v)); }},
         {"height", [](CControlUI* c, const QString& v) { c->SetFixedHeight(attr::ParseInt(v)); }},
         {"minwidth", [](CControlUI* c, const QString& v) { c->SetMinWidth(attr::ParseInt(v)); }},
@@ -298,15 +301,33 @@ bool CControlUI::DrawImage(QPainter& p, const QString& image, const QRect& dest,
 }
 
 int CControlUI::Scale(int v) const {
-    return m_manager ? m_manager->ScaleValue(v) : v;
+    return static_cast<int>(std::lround(v * DpiScale()));
 }
 
 double CControlUI::DpiScale() const {
-    return m_manager ? m_manager->GetDPIScale() : 1.0;
+    double zoom = 1.0;
+    for (const CControlUI* c = this; c; c = c->m_parent.data())
+        zoom *= c->m_zoom;
+    return (m_manager ? m_manager->GetDPIScale() : 1.0) * zoom;
+}
+
+void CControlUI::SetZoom(double zoom) {
+    if (zoom <= 0 || std::abs(zoom - m_zoom) < 1e-6)
+        return;
+    m_zoom = zoom;
+    if (auto* container = dynamic_cast<CContainerUI*>(this))
+        container->InvalidateLayout();
+    update();
 }
 
 QFont CControlUI::ResolveFont(int id) const {
-    return m_manager ? m_manager->GetFont(id) : QWidget::font();
+    if (!m_manager)
+        return QWidget::font();
+    QFont font = m_manager->GetFont(id);
+    const double zoom = DpiScale() / m_manager->GetDPIScale();
+    if (std::abs(zoom - 1.0) > 1e-6)
+        font.setPixelSize(std::max(1, static_cast<int>(std::lround(font.pixelSize() * zoom))));
+    return font;
 }
 
 void CControlUI::SetHot(bool hot) {

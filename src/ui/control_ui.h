@@ -136,9 +136,18 @@ class CControlUI : public QWidget {
     virtual void PaintBorder(QPainter& p);
     // Draws a skin image string into dest (the whole control when empty).
     bool DrawImage(QPainter& p, const QString& image, const QRect& dest = QRect(), int alpha = 255);
-    // A layout value in device-independent units scaled by the window's DPI.
+    // A layout value in device-independent units scaled by the window's DPI
+    // and by the zoom of the fitted controls this one sits in.
     int Scale(int v) const;
     double DpiScale() const;
+
+    // A fitted control ("fitsize": its natural size in layout units) takes the
+    // largest size with those proportions that its cell allows, and zooms its
+    // content (positions, sizes, fonts) with it.
+    QSize GetFitSize() const { return m_fitSize; }
+    void SetFitSize(QSize size) { m_fitSize = size; }
+    double GetZoom() const { return m_zoom; }
+    void SetZoom(double zoom);
     QFont ResolveFont(int id) const;
 
 protected:
@@ -166,6 +175,8 @@ private:
     bool m_hot = false;
     bool m_hoverNotify = false;
     bool m_float = false;
+    QSize m_fitSize;
+    double m_zoom = 1.0;
     QSize m_fixed{0, 0};
     QSize m_min{0, 0};
     QSize m_max{0, 0};

@@ -108,6 +108,8 @@ public:
     // Resize borders measured inward from each window edge.
     QMargins GetSizeBox() const { return m_sizeBox; }
     void SetSizeBox(const QMargins& box) { m_sizeBox = box; }
+    // Corner radius of a frameless window's shape (layout units; 0 = square).
+    int GetRoundCorner() const { return m_roundCorner; }
     QSize GetMinInfo() const { return m_minInfo; }
     void SetMinInfo(QSize size) { m_minInfo = size; }
     QSize GetMaxInfo() const { return m_maxInfo; }
@@ -157,6 +159,7 @@ private:
     QMargins m_sizeBox;
     QSize m_minInfo;
     QSize m_maxInfo;
+    int m_roundCorner = 0;
     quint32 m_textColor = 0xFFFFFFFF;
     quint32 m_disabledColor = 0xFF808080;
     QHash<QString, QVector<QPointer<COptionUI>>> m_optionGroups;

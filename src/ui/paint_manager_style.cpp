@@ -144,6 +144,8 @@ void CPaintManagerUI::SetWindowAttribute(const QString& name, const QString& val
         m_caption.setCoords(m.left(), m.top(), m.right(), m.bottom());
     } else if (name == QStringLiteral("sizebox")) {
         m_sizeBox = attr::ParseMargins(value);
+    } else if (name == QStringLiteral("roundcorner")) {
+        m_roundCorner = std::max(0, attr::ParseSize(value).width());
     } else if (name == QStringLiteral("mininfo")) {
         m_minInfo = attr::ParseSize(value);
     } else if (name == QStringLiteral("maxinfo")) {

@@ -4,6 +4,8 @@
 
 #include <QCloseEvent>
 #include <QMouseEvent>
+#include <QPainterPath>
+#include <QRegion>
 #include <QWindow>
 
 namespace kx::ui {
@@ -31,6 +33,7 @@ void CWindowHost::closeEvent(QCloseEvent* event) {
 
 void CWindowHost::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    ApplyShape();
     Tell(msg::kWmSize, 0, (static_cast<intptr_t>(height()) << 16) | width());
 }
 
@@ -45,6 +48,21 @@ void CWindowHost::changeEvent(QEvent* event) {
 void CWindowHost::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     Tell(msg::kWmShowWindow, 1, 0);
+}
+
+void CWindowHost::ApplyShape() {
+    // Without a compositor the corners outside a rounded background would show
+    // whatever the window system fills them with: cut them off the window.
+    const int radius =
+        m_owner ? m_owner->GetPaintManager().ScaleValue(m_owner->GetPaintManager().GetRoundCorner())
+                : 0;
+    if (radius <= 0 || isMaximized() || isFullScreen()) {
+        clearMask();
+        return;
+    }
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), radius, radius);
+    setMask(QRegion(path.toFillPolygon().toPolygon()));
 }
 
 Qt::Edges CWindowHost::EdgesAt(QPoint pos) const {

@@ -13,6 +13,8 @@ class CWindowHost : public QWidget {
 public:
     CWindowHost(WindowImplBase* owner, QWidget* parent);
     void Detach() { m_owner = nullptr; }
+    // Cuts the window to its layout's "roundcorner" shape.
+    void ApplyShape();
     WindowImplBase* Owner() const { return m_owner; }
 
 protected:

@@ -7,11 +7,14 @@ namespace kx::test {
 namespace {
 
 TEST_F(MainWndTest, PowerViewShowsLevelSupplyLinkAndThePadsPhone) {
-    auto* view = dynamic_cast<panels::CMpDevicePowerUI*>(
-        m_wnd->Family(kPageMousePad).front()->GetPowerView());
+    model::CCorvantaUSBDevice* pad = m_wnd->Family(kPageMousePad).front();
+    pad->SetHasPowerView(true);
+    auto* view = dynamic_cast<panels::CMpDevicePowerUI*>(pad->GetPowerView());
     ASSERT_NE(view, nullptr);
     ui::CPaintManagerUI& pm = m_wnd->GetPaintManager();
     auto part = [&](const char* name) { return pm.FindSubControlByName(view, name); };
+    EXPECT_FALSE(part("device_power_Layout")->IsVisible()) << "no level before the first report";
+    EXPECT_FALSE(part("device_power_Layout")->isVisibleTo(view));
     const struct {
         std::vector<std::uint8_t> block;
         const char* value;
@@ -30,6 +33,7 @@ TEST_F(MainWndTest, PowerViewShowsLevelSupplyLinkAndThePadsPhone) {
         longer.resize(200, 3); // a block longer than 64 bytes is cut, not read past
         for (const auto& block : {c.block, longer}) {
             view->ShowStatus(block.data(), block.size());
+            EXPECT_TRUE(part("device_power_Layout")->IsVisible());
             EXPECT_EQ(part("device_power_value")->GetText(), c.value);
             EXPECT_EQ(part("device_power_status")->GetBkImage(), c.status);
             EXPECT_EQ(part("device_wuxian_logo")->IsVisible(), c.wireless);
