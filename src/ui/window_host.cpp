@@ -47,6 +47,7 @@ void CWindowHost::changeEvent(QEvent* event) {
 
 void CWindowHost::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    ApplyShape();
     Tell(msg::kWmShowWindow, 1, 0);
 }
 

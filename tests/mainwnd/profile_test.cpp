@@ -139,6 +139,9 @@ TEST_F(ProfileTest, ButtonsAskFirstAndReportRefusals) {
 
     Click("profile_fun_spread_btn");
     EXPECT_FALSE(PageControl("profile_menu_layout")->IsVisible());
+    // The two resets ask the same question; their tooltips tell them apart.
+    EXPECT_NE(PageControl("device_reset_btn")->GetToolTip(),
+              PageControl("default_btn")->GetToolTip());
 }
 
 TEST_F(ProfileTest, ImportAndExportGoThroughTheFileDialog) {

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QSettings>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
 
@@ -97,6 +98,19 @@ TEST_F(MainWndTest, SkinButtonOpensANewSkinWindowWhoseChoicesReachTheBackground)
     EXPECT_EQ(root->GetBkImage(), images[0]->GetUserData());
     for (QWidget* w : SkinWindows())
         w->close();
+}
+
+TEST_F(MainWndTest, CloseWithoutATrayMinimisesSoTheWindowStaysWithinReach) {
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        GTEST_SKIP() << "this desktop shows a tray";
+    QWidget* w = m_wnd->GetHWND();
+    m_wnd->ComeToFront();
+    ui::CPaintManagerUI& pm = m_wnd->GetPaintManager();
+    pm.SendNotify(pm.FindControl("closebtn"), "click");
+    EXPECT_TRUE(w->isVisible()) << "hidden with no tray icon to bring it back";
+    EXPECT_TRUE(w->isMinimized());
+    m_wnd->ComeToFront(); // a second start
+    EXPECT_FALSE(w->isMinimized());
 }
 
 // Acts on the first file dialog that opens (polled: it runs its own event loop).

@@ -64,10 +64,37 @@ INSTANTIATE_TEST_SUITE_P(
             "<VerticalLayout><Control name='a' height='30' visible='false'/><Control name='b'/>"
             "</VerticalLayout>",
             {{"b", QRect(0, 0, 200, 100)}}},
+        LayoutCase{"a fitted child takes the largest size of its proportions, centred, and "
+                   "zooms what it holds",
+                   "<HorizontalLayout><Container name='pic' fitsize='100,25'>"
+                   "<Control name='key' float='true' pos='10,5,30,15'/></Container>"
+                   "</HorizontalLayout>",
+                   {{"pic", QRect(0, 25, 200, 50)}, {"key", QRect(20, 10, 40, 20)}}},
+        LayoutCase{"a fitted child limited by the height",
+                   "<VerticalLayout><Container name='pic' fitsize='40,40'/></VerticalLayout>",
+                   {{"pic", QRect(50, 0, 100, 100)}}},
         LayoutCase{"tab pages fill the layout",
                    "<TabLayout inset='2,2,2,2'><Control name='p0'/><Control name='p1' height='10'/>"
                    "</TabLayout>",
                    {{"p0", QRect(2, 2, 196, 96)}}}));
+
+TEST(LayoutChanges, AFittedControlZoomsItsFontsAndFollowsItsCell) {
+    auto ctx = FixtureContext();
+    BuiltWindow w(ctx.get(), QStringLiteral("<HorizontalLayout><Container name='pic' "
+                                            "fitsize='100,50'><Label name='cap' float='true' "
+                                            "pos='0,0,50,20'/></Container></HorizontalLayout>"));
+    w.pm.SetDefaultFont(QStringLiteral("DejaVu Sans"), 10, false, false, false);
+    w.host.resize(200, 100);
+    w.host.show();
+    w.Settle();
+    auto* cap = w.pm.FindControl(QStringLiteral("cap"));
+    EXPECT_EQ(cap->ResolveFont(-1).pixelSize(), 20);
+    w.host.resize(50, 100); // narrower: the picture shrinks to half its natural size
+    w.Settle();
+    EXPECT_EQ(w.pm.FindControl(QStringLiteral("pic"))->geometry(), QRect(0, 37, 50, 25));
+    EXPECT_EQ(cap->geometry(), QRect(0, 0, 25, 10));
+    EXPECT_EQ(cap->ResolveFont(-1).pixelSize(), 5);
+}
 
 TEST(LayoutChanges, VisibilityAndSizeChangesReflow) {
     auto ctx = FixtureContext();

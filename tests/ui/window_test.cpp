@@ -207,6 +207,66 @@ TEST(Window, NewWindowsStartAtTheContextDpi) {
     EXPECT_EQ(w.GetPaintManager().GetDPI(), 120);
 }
 
+TEST(Window, MaximiseAndRestoreOfferTheOtherButtonAndKeepTheDesktopsSize) {
+    auto ctx = FixtureContext();
+    TestWindow w(ctx.get(), QStringLiteral(R"(<Window size="320,240" caption="0,0,0,32"
+        sizebox="4,4,4,4" mininfo="200,150"><HorizontalLayout name="root">
+        <Button name="maxbtn" width="32" height="32"/>
+        <Button name="restorebtn" width="32" height="32" visible="false"/>
+        </HorizontalLayout></Window>)"));
+    ASSERT_TRUE(w.Create(nullptr, QStringLiteral("Kestrelix")));
+    w.ShowWindow(true);
+    QWidget* host = w.GetHWND();
+    CPaintManagerUI& pm = w.GetPaintManager();
+    CControlUI* max = pm.FindControl(QStringLiteral("maxbtn"));
+    CControlUI* restore = pm.FindControl(QStringLiteral("restorebtn"));
+    const QSize normal = host->size();
+
+    pm.SendNotify(max, notify::kClick);
+    Spin(20);
+    ASSERT_TRUE(host->isMaximized());
+    EXPECT_FALSE(max->IsVisible());
+    EXPECT_TRUE(restore->IsVisible());
+    const QSize maximized = host->size();
+    pm.SetDPI(144); // a scale change leaves a maximised window its size
+    EXPECT_EQ(host->size(), maximized);
+    pm.SetDPI(96);
+
+    pm.SendNotify(restore, notify::kClick);
+    Spin(20);
+    EXPECT_FALSE(host->isMaximized());
+    EXPECT_TRUE(max->IsVisible());
+    EXPECT_FALSE(restore->IsVisible());
+    EXPECT_EQ(host->size(), normal);
+
+    // A double click on the caption maximises, a second one restores.
+    QTest::mouseDClick(host, Qt::LeftButton, {}, QPoint(160, 16));
+    Spin(20);
+    EXPECT_TRUE(host->isMaximized());
+    QTest::mouseDClick(host, Qt::LeftButton, {}, QPoint(160, 16));
+    Spin(20);
+    EXPECT_FALSE(host->isMaximized());
+    w.Close();
+}
+
+TEST(Window, RoundedWindowIsCutToItsShapeAtEveryScale) {
+    auto ctx = FixtureContext();
+    TestWindow w(ctx.get(), QStringLiteral(R"(<Window size="200,100" roundcorner="10,10">
+        <Control name="root" bkcolor="#FF102030"/></Window>)"));
+    ASSERT_TRUE(w.Create(nullptr, QStringLiteral("rounded")));
+    w.ShowWindow(true);
+    for (int dpi : {96, 144}) {
+        w.GetPaintManager().SetDPI(dpi);
+        const QRegion shape = w.GetHWND()->mask();
+        const QRect r = w.GetHWND()->rect();
+        EXPECT_FALSE(shape.contains(r.topLeft())) << dpi;
+        EXPECT_FALSE(shape.contains(r.bottomRight())) << dpi;
+        EXPECT_TRUE(shape.contains(QPoint(r.width() / 2, 1))) << dpi;
+        EXPECT_TRUE(shape.contains(r.center())) << dpi;
+    }
+    w.Close();
+}
+
 TEST(Menu, ChosenItemReachesCallbackAndNotifiers) {
     auto ctx = FixtureContext();
     TestWindow w(ctx.get());
