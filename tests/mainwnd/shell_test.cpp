@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QSettings>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -146,13 +147,20 @@ TEST_F(SkinCustomImageTest, AnImageChosenInTheFileDialogBecomesTheBackground) {
     ASSERT_NE(frame, nullptr);
     const QString image =
         QString::fromStdString((paths::ProgramFolder() / "skin" / "power" / "power.png").string());
+    QPointer<ui::CWindowHost> host(frame);
     WhenFileDialogOpens([image](QFileDialog* dialog) {
         EXPECT_EQ(dialog->nameFilters(), QStringList{"PNG (*.png)"});
-        dialog->selectFile(image);
+        // The dialog takes the focus from the pop-up, as it does on a desktop.
+        QApplication::setActiveWindow(dialog);
+        // The user types the file's path and presses Open.
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(image);
         static_cast<QDialog*>(dialog)->accept(); // as the dialog's Open button does
     });
-    ClickCustom(frame); // the dialog takes the focus from the pop-up meanwhile
+    ClickCustom(frame);
     EXPECT_EQ(RootImage(), image);
+    EXPECT_TRUE(host && host->isVisible()) << "the pop-up closed under its own dialog";
     for (QWidget* w : SkinWindows())
         w->close();
 }
