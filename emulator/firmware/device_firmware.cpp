@@ -46,7 +46,11 @@ DeviceFirmware::~DeviceFirmware() {
 }
 
 void DeviceFirmware::OnOutputReport(VirtualCollection& from, const uint8_t* report, size_t length) {
-    Trace(TraceKind::Request, Padded(report, length));
+    const Frame request = Padded(report, length);
+    m_requests[request[kOffCommand]].fetch_add(1, std::memory_order_relaxed);
+    if (request[kOffOffsetLow] == 0 && request[kOffOffsetHigh] == 0)
+        m_firstChunks[request[kOffCommand]].fetch_add(1, std::memory_order_relaxed);
+    Trace(TraceKind::Request, request);
     Deliver(from, Decide(report, length));
 }
 
@@ -172,6 +176,10 @@ void DeviceFirmware::ClearFaults() {
 FaultPlan DeviceFirmware::Faults() const {
     std::lock_guard lock(m_mutex);
     return m_faults;
+}
+
+uint64_t DeviceFirmware::RequestCount(uint8_t command, bool firstChunks) const {
+    return (firstChunks ? m_firstChunks : m_requests)[command].load(std::memory_order_relaxed);
 }
 
 void DeviceFirmware::SetTrace(TraceSink trace) {

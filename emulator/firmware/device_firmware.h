@@ -7,6 +7,8 @@
 #include "device/protocol/protocol_defs.h"
 #include "virtual_device.h"
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -57,6 +59,9 @@ public:
     void ClearFaults();
     FaultPlan Faults() const;
     void SetTrace(TraceSink trace);
+    // Requests received with this command byte since the device was made; with
+    // firstChunks, only those at offset 0 (one per chunked transfer).
+    uint64_t RequestCount(uint8_t command, bool firstChunks = false) const;
 
 protected:
     // The device's reply to one report; nullopt when it does not answer it.
@@ -85,6 +90,8 @@ private:
     FaultPlan m_faults;
     std::function<void()> m_dropOff;
     TraceSink m_trace;
+    std::array<std::atomic<uint64_t>, 256> m_requests{};
+    std::array<std::atomic<uint64_t>, 256> m_firstChunks{};
 };
 
 } // namespace kx::emu

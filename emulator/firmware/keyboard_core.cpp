@@ -228,6 +228,13 @@ std::optional<uint16_t> KeyboardCore::SelectProfile(int profile, std::optional<u
     return events::ProfileSwitch(static_cast<uint8_t>(profile), mark);
 }
 
+uint16_t KeyboardCore::SwitchLightMode(uint8_t value) {
+    std::lock_guard lock(m_mutex);
+    const int current = m_profile[kProfileCurrentIndex];
+    m_profile[current * kKeyboardProfileStride + kRecordModeByte] = value;
+    return events::kRefresh;
+}
+
 void KeyboardCore::SetMacroUnits(uint8_t units) {
     std::lock_guard lock(m_mutex);
     m_info[kInfoMacroUnits] = units;

@@ -34,7 +34,8 @@ inline constexpr size_t kLiveFrameSize = 512; // room for the program's 170 ligh
 inline constexpr size_t kShootMemorySize = 1024;
 // Record byte the onboard profile switch with a mark (event 0x11XY) sets to X.
 inline constexpr size_t kProfileEventByte = 17;
-inline constexpr uint8_t kMacroUnits = 16; // 2048 bytes
+inline constexpr size_t kRecordModeByte = 1; // the light mode of a profile record
+inline constexpr uint8_t kMacroUnits = 16;   // 2048 bytes
 
 class KeyboardCore {
 public:
@@ -58,6 +59,9 @@ public:
     // profile's record byte 17 takes it. The event code to send, or nothing
     // for a profile the keyboard does not have.
     std::optional<uint16_t> SelectProfile(int profile, std::optional<uint8_t> mark);
+    // The user switches the light mode on the keyboard itself (its Fn keys): the
+    // current profile's record takes the mode value; the event to send is returned.
+    uint16_t SwitchLightMode(uint8_t value);
     int CurrentProfile() const;
 
     // A keyboard with `units` × 128 bytes of macro memory, as its information

@@ -276,6 +276,34 @@ bool RunProfile(ConsoleContext& ctx, const std::vector<std::string>& args) {
     });
 }
 
+// mode VALUE [N|MODEL]: the light mode switched on the keyboard (hex device value).
+bool RunMode(ConsoleContext& ctx, const std::vector<std::string>& args) {
+    if (args.empty() || args.size() > 2)
+        return false;
+    const auto value = Number(args[0], 16);
+    if (!value || *value < 0 || *value > 0xFF)
+        return false;
+    return SendEvents(ctx, args.size() == 2 ? args[1] : "", "mode", [&](KeyboardCore& core) {
+        return std::optional<uint16_t>(core.SwitchLightMode(static_cast<uint8_t>(*value)));
+    });
+}
+
+// count CMD [N|MODEL]: how many requests with that command byte a device has had.
+bool RunCount(ConsoleContext& ctx, const std::vector<std::string>& args) {
+    if (args.empty() || args.size() > 2)
+        return false;
+    const auto command = Number(args[0], 16);
+    if (!command || *command < 0 || *command > 0xFF)
+        return false;
+    for (VirtualDevice* d : SelectDevices(ctx, args.size() == 2 ? args[1] : ""))
+        if (DeviceFirmware* fw = FirmwareOf(*d))
+            ctx.out << "count " << InfoOf(d->Model()).name << " " << args[0] << " "
+                    << fw->RequestCount(static_cast<uint8_t>(*command)) << " requests "
+                    << fw->RequestCount(static_cast<uint8_t>(*command), true) << " transfers\n";
+    ctx.out << std::flush;
+    return true;
+}
+
 } // namespace
 
 void InstallFirmware(std::vector<std::unique_ptr<VirtualDevice>>& devices, std::ostream* trace) {
@@ -335,6 +363,16 @@ std::vector<ConsoleCommand> FirmwareCommands() {
          "switch the onboard profile to N (event 10XY; with X, 11XY and record byte 17 = X)",
          [](ConsoleContext& ctx, const std::vector<std::string>& args) {
              return RunProfile(ctx, args);
+         }},
+        {"mode", "mode VALUE [N|MODEL]",
+         "the light mode is switched on the keyboard (record mode byte, hex; event 0401)",
+         [](ConsoleContext& ctx, const std::vector<std::string>& args) {
+             return RunMode(ctx, args);
+         }},
+        {"count", "count CMD [N|MODEL]",
+         "how many requests of command CMD (hex) arrived, and how many started a transfer",
+         [](ConsoleContext& ctx, const std::vector<std::string>& args) {
+             return RunCount(ctx, args);
          }},
         {"dump",
          "dump info|defaults|keymap|leds|profile|colors G|frame|macro|shoot|power [N|MODEL]",
