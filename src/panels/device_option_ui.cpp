@@ -11,8 +11,6 @@ namespace {
 
 constexpr int kConnectMs = 500;
 constexpr int kFirstPushMs = 5;
-constexpr int kPushWiredMs = 10;
-constexpr int kPushWirelessMs = 50;
 constexpr int kFirstPowerMs = 50;
 constexpr int kPowerMs = 5000;
 constexpr int kRetryMs = 3000;
@@ -247,12 +245,12 @@ void CDeviceOptionUI::RunTimer(int id) {
         return;
     switch (id) {
     case model::timer::kLivePush: {
+        // The push repaints the keys whose colour changed; the rest of the
+        // picture has not changed and is not drawn again.
         device->PushPreview();
-        ui::CControlUI* panel = device->GetSelectPanel();
-        if (panel && IsEntrySelected() && device->IsWindowActive())
-            panel->Invalidate();
         if (TransportOpen())
-            pm->SetTimer(this, id, Wireless() ? kPushWirelessMs : kPushWiredMs);
+            pm->SetTimer(this, id,
+                         device->PushPeriodMs(IsEntrySelected() && !device->IsWindowHidden()));
         break;
     }
     case model::timer::kConnect:

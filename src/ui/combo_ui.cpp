@@ -175,7 +175,7 @@ void CComboUI::PaintText(QPainter& p) {
     if (!colour)
         colour = pm ? (isEnabled() ? pm->GetDefaultTextColor() : pm->GetDefaultDisabledColor())
                     : 0xFFFFFFFF;
-    CRenderEngine::DrawText(p, r, GetText(), colour, ResolveFont(GetFont()),
+    CRenderEngine::DrawText(p, GetManager(), r, GetText(), colour, ResolveFont(GetFont()),
                             Qt::AlignLeft | Qt::AlignVCenter, true);
 }
 
@@ -248,7 +248,7 @@ void CComboDropBox::paintEvent(QPaintEvent*) {
         const quint32 colour =
             selected && look.itemSelectedTextColor ? look.itemSelectedTextColor : text;
         const QRect tr = r.adjusted(m_owner->Scale(pad.left()), 0, -m_owner->Scale(pad.right()), 0);
-        CRenderEngine::DrawText(p, tr, m_owner->GetItemText(i), colour, font,
+        CRenderEngine::DrawText(p, m_owner->GetManager(), tr, m_owner->GetItemText(i), colour, font,
                                 Qt::AlignLeft | Qt::AlignVCenter, true);
     }
     p.setClipping(false);

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QHelpEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QToolTip>
 #include <algorithm>
@@ -269,8 +270,9 @@ void CControlUI::NeedParentUpdate() {
         container->RequestLayout();
 }
 
-void CControlUI::paintEvent(QPaintEvent*) {
+void CControlUI::paintEvent(QPaintEvent* event) {
     QPainter p(this);
+    p.setClipRegion(event->region()); // lets the painting copy only what is needed
     DoPaint(p);
 }
 

@@ -38,6 +38,21 @@ std::shared_ptr<CImageCache::Entry> LoadRaster(const QString& path) {
 
 } // namespace
 
+const attr::ImageSpec& CImageCache::Parsed(const QString& image) {
+    if (auto it = m_parsed.constFind(image); it != m_parsed.constEnd())
+        return *it;
+    if (m_parsed.size() >= kMostDescriptions)
+        m_parsed.clear();
+    return *m_parsed.insert(image, attr::ParseImage(image));
+}
+
+const QImage* CImageCache::PutSized(const SizedKey& key, QImage image) {
+    const int kb = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
+    auto* stored = new QImage(std::move(image));
+    // Too large for the budget: QCache drops it at once; the caller draws its own copy.
+    return m_sized.insert(key, stored, kb) ? m_sized.object(key) : nullptr;
+}
+
 const CImageCache::Entry* CImageCache::Get(const QString& absolutePath) {
     auto it = m_entries.constFind(absolutePath);
     if (it != m_entries.constEnd())

@@ -2,9 +2,12 @@
 // decoded once; SVG keeps its renderer so plain draws stay sharp at any size.
 #pragma once
 
+#include <QCache>
 #include <QHash>
 #include <QImage>
 #include <QString>
+
+#include "ui/ui_attr.h"
 #include <memory>
 
 class QSvgRenderer;
@@ -24,11 +27,41 @@ public:
     // Null when the file is missing or unreadable (the failure is remembered
     // until Clear, so a missing image costs one lookup).
     const Entry* Get(const QString& absolutePath);
-    void Clear() { m_entries.clear(); }
+    void Clear() {
+        m_entries.clear();
+        m_sized.clear();
+        m_parsed.clear();
+    }
     int Size() const { return static_cast<int>(m_entries.size()); }
 
+    // Images already drawn at the size a control shows them (an image string,
+    // a tint or a text with its colour and font): painting then only copies pixels.
+    struct SizedKey {
+        QString what;         // the image string, or the text with its font
+        QSize size;           // in device-independent pixels
+        int dpiPercent = 0;   // layout scale × 100
+        int ratioPercent = 0; // device pixel ratio × 100
+        quint32 colour = 0;   // tint or text colour; 0 for a plain image
+        int flags = 0;        // text flags
+        bool operator==(const SizedKey&) const = default;
+    };
+    const QImage* Sized(const SizedKey& key) const { return m_sized.object(key); }
+    const QImage* PutSized(const SizedKey& key, QImage image);
+    int SizedCount() const { return static_cast<int>(m_sized.count()); }
+    // An image string parsed once: painting meets the same few strings again and again.
+    const attr::ImageSpec& Parsed(const QString& image);
+
 private:
+    static constexpr int kMostDescriptions = 4096;
+    QHash<QString, attr::ImageSpec> m_parsed;
+    static constexpr int kSizedBudgetKB = 96 * 1024;
     QHash<QString, std::shared_ptr<Entry>> m_entries; // null = unreadable
+    QCache<SizedKey, QImage> m_sized{kSizedBudgetKB};
 };
+
+inline size_t qHash(const CImageCache::SizedKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.what, k.size.width(), k.size.height(), k.dpiPercent, k.ratioPercent,
+                      k.colour, k.flags);
+}
 
 } // namespace kx::ui

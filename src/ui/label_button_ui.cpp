@@ -83,8 +83,8 @@ void CLabelUI::PaintText(QPainter& p) {
     int flags = static_cast<int>(m_align);
     if (m_wordBreak)
         flags |= Qt::TextWordWrap;
-    CRenderEngine::DrawText(p, TextRect(), GetText(), CurrentTextColor(), ResolveFont(GetFont()),
-                            flags, m_endEllipsis);
+    CRenderEngine::DrawText(p, GetManager(), TextRect(), GetText(), CurrentTextColor(),
+                            ResolveFont(GetFont()), flags, m_endEllipsis);
 }
 
 CTextUI::CTextUI(QWidget* parent) : CLabelUI(parent) {

@@ -271,7 +271,7 @@ void CListLabelElementUI::PaintText(QPainter& p) {
     const QRect r = rect().adjusted(Scale(pad.left()), Scale(pad.top()), -Scale(pad.right()),
                                     -Scale(pad.bottom()));
     const int font = GetFont() >= 0 ? GetFont() : info->font;
-    CRenderEngine::DrawText(p, r, GetText(), CurrentTextColor(), ResolveFont(font),
+    CRenderEngine::DrawText(p, GetManager(), r, GetText(), CurrentTextColor(), ResolveFont(font),
                             static_cast<int>(info->align), true);
 }
 

@@ -162,7 +162,7 @@ bool CPaintManagerUI::SetTimer(CControlUI* control, int id, int elapseMs) {
 }
 
 void CPaintManagerUI::OnTimer(CControlUI* control, int id) {
-    if (!m_timers.count(TimerKey{control, id}))
+    if (!HasTimer(control, id))
         return;
     TEventUI e;
     e.Type = UiEvent::Timer;
@@ -174,11 +174,11 @@ void CPaintManagerUI::OnTimer(CControlUI* control, int id) {
 
 bool CPaintManagerUI::KillTimer(CControlUI* control, int id) {
     const auto it = m_timers.find(TimerKey{control, id});
-    if (it == m_timers.end())
+    if (it == m_timers.end() || !it->second->isActive())
         return false;
+    // Stopped, not destroyed: a handler that kills and re-arms its timer on every
+    // tick must not cost an object each time.
     it->second->stop();
-    it->second->deleteLater(); // may be inside its own timeout
-    m_timers.erase(it);
     return true;
 }
 
@@ -203,7 +203,8 @@ void CPaintManagerUI::RemoveAllTimers() {
 }
 
 bool CPaintManagerUI::HasTimer(CControlUI* control, int id) const {
-    return m_timers.count(TimerKey{control, id}) > 0;
+    const auto it = m_timers.find(TimerKey{control, id});
+    return it != m_timers.end() && it->second->isActive();
 }
 
 void CPaintManagerUI::ReapObjects(CControlUI* control) {

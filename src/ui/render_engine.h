@@ -26,8 +26,10 @@ public:
     static void DrawColor(QPainter& p, const QRect& rc, quint32 argb, int radius = 0);
     static void DrawBorder(QPainter& p, const QRect& rc, int size, quint32 argb, int radius = 0);
     // flags: Qt alignment and text flags (Qt::TextWordWrap, ...); elide = end with "...".
-    static void DrawText(QPainter& p, const QRect& rc, const QString& text, quint32 argb,
-                         const QFont& font, int flags, bool elide = false);
+    // With a manager the drawn text is kept in its window's cache for the next paint.
+    static void DrawText(QPainter& p, CPaintManagerUI* manager, const QRect& rc,
+                         const QString& text, quint32 argb, const QFont& font, int flags,
+                         bool elide = false);
     // Natural size of an image string's file in image pixels; empty when unreadable.
     static QSize ImageSize(CPaintManagerUI* manager, const QString& image);
 };

@@ -53,10 +53,13 @@ TEST_F(WindowSizesTest, TheKeyboardPageAndTheBarFitAtTheSmallestAndTheUsualSize)
             }
             // Every connected entry lies wholly inside the bar.
             ui::CControlUI* bar = m_wnd->GetPaintManager().FindControl("device_select_layout");
-            for (int i = 0; i < m_wnd->EntryCount(); ++i)
-                if (panels::CDeviceOptionUI* e = m_wnd->Entry(i); e->IsShown())
+            for (int i = 0; i < m_wnd->EntryCount(); ++i) {
+                panels::CDeviceOptionUI* e = m_wnd->Entry(i);
+                if (e->IsShown()) {
                     EXPECT_TRUE(bar->rect().contains(e->geometry()))
                         << at << ": entry " << i << " sticks out of the bar";
+                }
+            }
         }
     }
 }

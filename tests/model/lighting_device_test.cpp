@@ -7,8 +7,10 @@
 #include "profile/json_helpers.h"
 #include "profile/light_config.h"
 
+#include <algorithm>
 #include <fstream>
 #include <future>
+#include <thread>
 
 namespace kx::model::test {
 namespace {
@@ -149,7 +151,7 @@ TEST_F(LightingTest, MusicModesStreamTheBufferToTheKeyboardsFrame) {
         for (int p = 0; p < 170; ++p)
             m_page->SetPreviewColor(p, {static_cast<std::uint8_t>(p), 200, 100, 255});
         d.log->Clear();
-        m_page->PushPreview();
+        EXPECT_EQ(m_page->StreamLiveFrame(), proto::kResultOk);
         std::vector<Request> expected;
         Chunks(expected, proto::kCmdStreamLiveColors, kSlots * 3, proto::kChunkWired);
         EXPECT_EQ(Summary(d.log->Requests()), expected) << int(mode);
@@ -170,13 +172,40 @@ TEST_F(LightingTest, MusicModesStreamTheBufferToTheKeyboardsFrame) {
     }
 }
 
-TEST_F(LightingTest, OtherModesSendNoFrame) {
+// Frames whose first chunk reached the keyboard.
+long FramesIn(const std::vector<proto::Frame>& requests) {
+    return std::count_if(requests.begin(), requests.end(), [](const proto::Frame& f) {
+        return f[proto::kOffCommand] == proto::kCmdStreamLiveColors &&
+               f[proto::kOffOffsetLow] == 0 && f[proto::kOffOffsetHigh] == 0;
+    });
+}
+
+TEST_F(LightingTest, ThePreviewThreadStreamsTheMusicModesWhateverTheWindowDoes) {
+    auto d = Emulate(DeviceModel::Keyboard);
+    ASSERT_TRUE(Attach(d));
+    m_page->OnConnected(); // the preview thread runs
+    ApplyMode(30);
+    d.log->Clear();
+    // This thread, the window's, neither pushes nor handles events meanwhile.
+    std::this_thread::sleep_for(500ms);
+    EXPECT_GE(FramesIn(d.log->Requests()), 5) << "no stream without the window's push";
+    ApplyMode(18);
+    std::this_thread::sleep_for(50ms);
+    d.log->Clear();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(FramesIn(d.log->Requests()), 0) << "a mode the keyboard renders gets no frames";
+    m_page->StopThreads();
+}
+
+TEST_F(LightingTest, TheWindowsPushSendsNoFrame) {
     auto d = Emulate(DeviceModel::Keyboard);
     Connect(d);
-    ApplyMode(1);
-    d.log->Clear();
-    m_page->PushPreview();
-    EXPECT_EQ(CountOf(Summary(d.log->Requests()), proto::kCmdStreamLiveColors), 0);
+    for (std::uint8_t mode : {std::uint8_t{1}, std::uint8_t{30}}) {
+        ApplyMode(mode);
+        d.log->Clear();
+        m_page->PushPreview();
+        EXPECT_EQ(CountOf(Summary(d.log->Requests()), proto::kCmdStreamLiveColors), 0);
+    }
 }
 
 TEST_F(LightingTest, BusyTransportDropsTheFrameWithoutBlockingThePush) {
@@ -193,15 +222,15 @@ TEST_F(LightingTest, BusyTransportDropsTheFrameWithoutBlockingThePush) {
     });
     ASSERT_TRUE(WaitUntil([&] { return m_page->CommandTransport().IsBusy(); }));
     const auto start = std::chrono::steady_clock::now();
-    m_page->PushPreview();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 150ms) << "the push did not wait";
+    EXPECT_EQ(m_page->StreamLiveFrame(), proto::kResultOk) << "a dropped chunk counts as sent";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 150ms) << "the frame did not wait";
     EXPECT_EQ(slowRead.get(), proto::kResultOk);
     EXPECT_EQ(CountOf(Summary(d.log->Requests()), proto::kCmdStreamLiveColors), 0);
     EXPECT_EQ(d.core->Area(emu::MemoryArea::Frame), std::vector<std::uint8_t>(emu::kLiveFrameSize))
         << "nothing reached the frame";
 
     d.firmware->ClearFaults();
-    m_page->PushPreview();
+    m_page->StreamLiveFrame();
     EXPECT_EQ(d.core->Area(emu::MemoryArea::Frame)[0], Scaled(255, 255)) << "the next frame lands";
 }
 

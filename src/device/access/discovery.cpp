@@ -2,8 +2,10 @@
 
 #include "platform/debug_out.h"
 
-#include <condition_variable>
-#include <mutex>
+#include <algorithm>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace kx {
 
@@ -30,16 +32,35 @@ void Discovery::Stop() {
 }
 
 void Discovery::Run(std::stop_token stop) {
+    // Stopping wakes the wait below at once.
+    const int stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    std::stop_callback onStop(stop, [stopFd] {
+        const std::uint64_t one = 1;
+        (void)!write(stopFd, &one, sizeof one);
+    });
+    const std::vector<std::unique_ptr<hid::ChangeWatch>> watches = m_system.WatchChanges();
+    const bool allWatched =
+        !watches.empty() && std::all_of(watches.begin(), watches.end(),
+                                        [](const auto& w) { return w && w->Fd() >= 0; });
     bool firstPass = true;
-    std::mutex mutex;
-    std::condition_variable_any wake;
     while (!stop.stop_requested()) {
+        m_retryDue = false;
         if (!Pass(stop, firstPass))
             break;
-        // Waits out the cadence but wakes at once when asked to stop.
-        std::unique_lock lock(mutex);
-        wake.wait_for(lock, stop, kCadence, [] { return false; });
+        // Between changes nothing is listed; a collection that could not be
+        // opened is tried again on the clock, and a slow pass catches whatever
+        // a watch may have missed.
+        const auto wait = !allWatched || m_retryDue ? kCadence : kSafetyPass;
+        std::vector<pollfd> fds{{stopFd, POLLIN, 0}};
+        for (const auto& w : watches)
+            if (w && w->Fd() >= 0)
+                fds.push_back({w->Fd(), POLLIN, 0});
+        if (poll(fds.data(), fds.size(), static_cast<int>(wait.count())) > 0)
+            for (const auto& w : watches)
+                if (w)
+                    w->Drain();
     }
+    close(stopFd);
     if (stop.stop_requested())
         DebugOut::Line("抓取设备线程设定退出");
     m_finished = true;
@@ -71,8 +92,10 @@ bool Discovery::Arrivals(std::stop_token stop) {
         candidate.path = *path;
         if (!m_list.PreMatch(candidate))
             continue;
-        if (!m_device.Open(*path, true, false, true, false))
-            continue; // tried again on the next pass
+        if (!m_device.Open(*path, true, false, true, false)) {
+            m_retryDue = true; // tried again on the next pass
+            continue;
+        }
         candidate.vendorId = m_device.GetAttributes().vendorId;
         candidate.productId = m_device.GetAttributes().productId;
         candidate.usagePage = m_device.GetCaps().usagePage;

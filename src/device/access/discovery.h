@@ -26,7 +26,10 @@ public:
 
 class Discovery {
 public:
+    // Listing waits for a change of the collections present (udev, the bus
+    // folder); on this clock where a backend cannot tell, or to retry an open.
     static constexpr std::chrono::milliseconds kCadence{100};
+    static constexpr std::chrono::milliseconds kSafetyPass{2000};
 
     Discovery(const hid::HidSystem& system, KnownDeviceList& list, DiscoveryListener& listener,
               CallQueue& toListener);
@@ -51,6 +54,7 @@ private:
     CallQueue& m_queue;
     CHidDevice m_device;
     std::atomic<bool> m_finished{false};
+    bool m_retryDue = false; // a matching collection could not be opened this pass
     std::jthread m_thread;
 };
 

@@ -39,6 +39,7 @@ public:
     void PreviewBreathing() override;
     void PreviewStatic() override;
     void PushPreview() override;
+    int PushPeriodMs(bool pageShown) const override;
     void OnConnected() override;
     void OnRefreshRequest() override;
     void RefreshPowerStatus() override;
@@ -131,6 +132,9 @@ public:
     std::uint8_t PreviewMode() const { return m_previewMode.load(); }
     const std::uint8_t (&LastPowerStatus() const)[kPowerBlockSize] { return m_power; }
     bool PreviewRunning() const { return m_previewThread.Running(); }
+    // Sends the colour buffer as one live frame, as the preview thread does at
+    // the frame cadence in the music modes; the transport's result code.
+    int StreamLiveFrame();
     bool EventThreadRunning(int kind) const;
 
     // A full reload is due after event 0x402 (process-wide, as the events of all
@@ -146,6 +150,11 @@ protected:
     void PostToPage(std::function<void()> call);
     void StartPreviewThread();
     void PreviewLoop(std::stop_token stop, WorkerThread& self);
+    // Something the preview draws changed: the thread runs a pass now.
+    void RequestPreviewPass();
+    static bool IsStillMode(std::uint8_t mode);
+    static bool IsStreamedMode(std::uint8_t mode);
+    bool HasAnimatedOverlays() const;
     void ShowProfileIndex();
     void ShowRepeatDelay(int index);
 
@@ -183,6 +192,7 @@ private:
     WorkerThread m_previewThread;
     std::atomic<std::uint8_t> m_previewMode{0};
     std::atomic<std::uint8_t> m_previewSpeed{0};
+    std::atomic<bool> m_previewDirty{false};
     KeyboardLightState m_lightState;
     LightOverlays m_overlays;
     // Guards the custom effect's steps and its player.

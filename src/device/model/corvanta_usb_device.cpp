@@ -128,6 +128,7 @@ CDeviceKeyButtonUI* CCorvantaUSBDevice::LightButton(int index) const {
 
 void CCorvantaUSBDevice::SelectFunctionTab(int value) {
     m_functionTab = value;
+    m_paintedVersion = ~std::uint64_t{0}; // what the lights show depends on the tab
     if (!m_functionSwitch)
         m_functionSwitch = GetManager()
                                ? GetManager()->FindSubControlByName(this, "device_function_switch")

@@ -10,6 +10,8 @@
 // fill in, in this order.
 #pragma once
 
+#include <atomic>
+
 #include "device/access/device_identity.h"
 #include "device/model/preview_effects.h"
 #include "device/model/reactive_fade.h"
@@ -79,6 +81,9 @@ public:
     virtual void PreviewFlashPalette();
     virtual void PreviewOff();
     virtual void PushPreview();
+    // How long until the next push: the Part's 10 ms (50 ms on the 2.4 GHz
+    // link), which a device that streams from the push needs whatever is shown.
+    virtual int PushPeriodMs(bool pageShown) const;
     virtual void SetPreviewColor(int index, const PerKeyColor& color);
     virtual PerKeyColor GetPreviewColor(int index) const;
     virtual void OnConnected() {}
@@ -235,7 +240,10 @@ protected:
     PreviewCounters m_counters;
     std::array<std::uint8_t, kReactivePositions> m_reactive{};
     PatternRing m_ring{};
-    bool m_softwareLight = true;
+    std::atomic<bool> m_softwareLight{true}; // read by the preview threads
+    // Counts changes of the preview colours; the page paints when it moved.
+    std::atomic<std::uint64_t> m_previewVersion{0};
+    std::uint64_t m_paintedVersion = ~std::uint64_t{0}; // UI thread
     bool m_windowActive = true;
     int m_functionTab = 1;
     std::array<int, 2> m_selection{-1, -1};

@@ -38,13 +38,15 @@ void CDeviceKeyButtonUI::SetAttribute(const QString& name, const QString& value)
     CControlUI::SetAttribute(name, value); // kept, so GetAttribute answers it
 }
 
-void CDeviceKeyButtonUI::SetLight(std::uint32_t colorWord, int alpha, bool on) {
+bool CDeviceKeyButtonUI::SetLight(std::uint32_t colorWord, int alpha, bool on, bool repaint) {
     if (m_lightColor == colorWord && m_lightAlpha == alpha && m_lightOn == on)
-        return;
+        return false;
     m_lightColor = colorWord;
     m_lightAlpha = alpha;
     m_lightOn = on;
-    update();
+    if (repaint)
+        update();
+    return true;
 }
 
 void CDeviceKeyButtonUI::SetKeySetHidden(bool hidden) {

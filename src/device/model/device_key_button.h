@@ -20,7 +20,9 @@ public:
     void SetAttribute(const QString& name, const QString& value) override;
 
     // Colour word: red in bits 0-7, blue in bits 8-15, green in bits 16-23.
-    void SetLight(std::uint32_t colorWord, int alpha, bool on);
+    // True when the light changed. Without repaint the caller repaints (one
+    // repaint of the whole picture costs less than many of single keys).
+    bool SetLight(std::uint32_t colorWord, int alpha, bool on, bool repaint = true);
     std::uint32_t GetLightColor() const { return m_lightColor; }
     int GetLightAlpha() const { return m_lightAlpha; }
     bool IsLightOn() const { return m_lightOn; }

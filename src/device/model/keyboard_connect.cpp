@@ -186,6 +186,7 @@ void CCorvantaKeyboardDevice::TakeOverLight(const LightSetting& light, bool from
         else
             LoadCustomColors();
     }
+    RequestPreviewPass();
 }
 
 int CCorvantaKeyboardDevice::ApplyLightSettings() {
@@ -198,6 +199,7 @@ int CCorvantaKeyboardDevice::ApplyLightSettings() {
         std::lock_guard lock(m_previewLock);
         RestartOverlays(m_overlays, std::move(list));
     }
+    RequestPreviewPass();
     if (!m_profile.GetLightConfigPath().empty())
         m_profile.LoadLightConfig(m_profile.GetLightConfigPath());
     std::vector<LightEffectStep> steps = m_profile.ReadLightEffect();
@@ -286,6 +288,7 @@ void CCorvantaKeyboardDevice::PaintKey(int position) {
         c.red = m_light.red;
         c.green = m_light.green;
         c.blue = m_light.blue;
+        m_previewVersion.fetch_add(1, std::memory_order_release);
         colors = m_previewColors;
         group = m_light.customGroup;
     }

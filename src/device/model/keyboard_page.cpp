@@ -22,7 +22,11 @@ constexpr int kKeyAssignmentTab = 2;
 constexpr int kFnPosition = 110;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr int kFullAlpha = 255;
-constexpr auto kFailedFramePause = std::chrono::milliseconds(200);
+// The picture is drawn at most 30 times a second (below a screen's rate, smooth for
+// the previews) and looked at rarely while hidden.
+constexpr int kPaintPeriodMs = 33;
+constexpr int kHiddenPushPeriodMs = 250;
+constexpr std::size_t kFewKeys = 12;
 const QString kKeyPanel = QStringLiteral("keyboard_device_key_light");
 const QString kProfileLabel = QStringLiteral("keyboard_onboard_profile");
 
@@ -147,32 +151,40 @@ void CCorvantaKeyboardDevice::SelectFunctionTab(int value) {
 void CCorvantaKeyboardDevice::PaintLightButtons() {
     const std::vector<PerKeyColor> colors = PreviewColors();
     const bool lighting = m_functionTab == kLightingTab;
+    // Keys are repainted one by one when few changed, else the picture at once.
+    std::vector<CDeviceKeyButtonUI*> changed;
     for (std::size_t p = 0; p < colors.size(); ++p) {
         CDeviceKeyButtonUI* button = LightButton(static_cast<int>(p));
         if (!button)
             continue;
-        if (lighting && button->IsVisible())
-            button->SetLight(ButtonColorWord(colors[p]), colors[p].alpha, true);
-        else
-            button->SetLight(0, 0, true);
+        const bool lit = lighting && button->IsVisible();
+        if (button->SetLight(lit ? ButtonColorWord(colors[p]) : 0, lit ? colors[p].alpha : 0, true,
+                             false))
+            changed.push_back(button);
     }
+    ui::CControlUI* picture = GetSelectPanel();
+    if (picture && changed.size() > kFewKeys) {
+        picture->update();
+        return;
+    }
+    for (CDeviceKeyButtonUI* button : changed)
+        button->update();
 }
 
+// The page's side of the push: the live frames of the music modes go out from
+// the preview thread at their own cadence, whatever the window is drawing.
 void CCorvantaKeyboardDevice::PushPreview() {
     if (!m_softwareLight)
         return;
+    const std::uint64_t version = m_previewVersion.load(std::memory_order_acquire);
+    if (version == m_paintedVersion)
+        return; // nothing new to show
+    m_paintedVersion = version;
     PaintLightButtons();
-    const std::uint8_t mode = m_previewMode.load();
-    if (mode != lightmode::kMusicRhythm && mode != lightmode::kMusicColor)
-        return;
-    const int slotCount = KeySlotCount();
-    ColorTable frame;
-    {
-        std::lock_guard lock(m_previewLock);
-        frame = LiveFrame(m_previewColors, m_maps, slotCount);
-    }
-    if (m_command->StreamLiveColors(frame.data(), ColorTableLength(slotCount)) != proto::kResultOk)
-        std::this_thread::sleep_for(kFailedFramePause);
+}
+
+int CCorvantaKeyboardDevice::PushPeriodMs(bool pageShown) const {
+    return pageShown ? kPaintPeriodMs : kHiddenPushPeriodMs;
 }
 
 } // namespace kx::model

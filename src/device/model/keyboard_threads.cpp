@@ -4,6 +4,7 @@
 #include "device/model/corvanta_keyboard_device.h"
 
 #include "device/model/device_events.h"
+#include "device/model/keyboard_live_frame.h"
 #include "device/model/preview_schedule.h"
 #include "platform/debug_out.h"
 #include "ui/paint_manager.h"
@@ -20,6 +21,13 @@ constexpr int kRefreshDelayMs = 50;
 constexpr std::uint8_t kPressPhase = 1;
 constexpr std::uint8_t kReleasePhase = 2;
 constexpr std::size_t kMinEventReport = 64;
+// One counter tick of the step thresholds: the tick the original pass counted.
+constexpr auto kPreviewTick = 2ms;
+constexpr auto kEffectPeriod = 5ms; // the custom effect's player keeps its own time
+constexpr auto kPreviewIdleRecheck = 100ms;
+constexpr auto kFramePeriod = 10ms; // the live frame cadence on the cable
+constexpr auto kFramePeriodWireless = 50ms;
+constexpr auto kFailedFramePause = 200ms;
 
 } // namespace
 
@@ -44,31 +52,100 @@ bool CCorvantaKeyboardDevice::PlaysCustomEffect(std::uint8_t mode) {
     return mode == 0 || mode == 28 || mode > lightmode::kMusicColor;
 }
 
+// The thread sleeps until the next step its mode and speed ask for, or the
+// next live frame; a still mode is drawn once and then waits for a change.
 void CCorvantaKeyboardDevice::PreviewLoop(std::stop_token stop, WorkerThread& self) {
-    int counter = 0;
-    std::uint64_t lastTick = TickMs();
-    while (self.Wait(stop, 1ms)) {
-        if (!m_command->IsOpen()) {
-            self.Wait(stop, 100ms);
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point nextStep = Clock::now(), nextFrame = Clock::now();
+    std::uint8_t lastMode = 0xFF;
+    bool stillDrawn = false;
+    while (!stop.stop_requested()) {
+        if (!m_command->IsOpen() || m_command->IsSynchronised()) {
+            // The light synchronisation drives the preview meanwhile.
+            if (!self.Wait(stop, kPreviewIdleRecheck))
+                break;
+            stillDrawn = false;
             continue;
         }
-        if (m_command->IsSynchronised())
-            continue; // the light synchronisation drives the preview then
-        const std::uint64_t now = TickMs();
-        if (now - lastTick > 1) {
-            ++counter;
-            lastTick = now;
-        }
         const std::uint8_t mode = m_previewMode.load();
-        if (PlaysCustomEffect(mode)) {
-            RunPreviewStep(mode); // the player keeps its own time
-        } else if (counter >= StepThreshold(mode, m_previewSpeed.load())) {
-            RunPreviewStep(mode);
-            counter = 0;
+        const Clock::time_point now = Clock::now();
+        if (m_previewDirty.exchange(false) || mode != lastMode) {
+            stillDrawn = false;
+            nextStep = now;
+            nextFrame = now;
+            lastMode = mode;
         }
-        ApplyLightOverlays();
+        bool stepped = false;
+        if (IsStillMode(mode)) {
+            if (!stillDrawn) {
+                RunPreviewStep(mode);
+                stillDrawn = stepped = true;
+            }
+        } else if (now >= nextStep) {
+            RunPreviewStep(mode);
+            stepped = true;
+            const Clock::duration period =
+                PlaysCustomEffect(mode)
+                    ? Clock::duration(kEffectPeriod)
+                    : kPreviewTick * std::max(1, StepThreshold(mode, m_previewSpeed.load()));
+            nextStep = std::max(nextStep + period, now);
+        }
+        const bool animatedOverlays = HasAnimatedOverlays();
+        if (stepped || animatedOverlays)
+            ApplyLightOverlays();
+        if (stepped || animatedOverlays)
+            m_previewVersion.fetch_add(1, std::memory_order_release);
+        Clock::time_point due = now + kPreviewIdleRecheck * 600; // no step due: a change wakes us
+        if (!IsStillMode(mode))
+            due = std::min(due, nextStep);
+        if (animatedOverlays)
+            due = std::min(due, now + kPreviewTick);
+        if (IsStreamedMode(mode)) {
+            if (now >= nextFrame) {
+                if (StreamLiveFrame() != proto::kResultOk)
+                    self.Wait(stop, kFailedFramePause);
+                const auto cadence = m_command->IsWireless() ? kFramePeriodWireless : kFramePeriod;
+                // Frames keep their cadence; after a stall they start from now.
+                nextFrame = nextFrame + cadence > Clock::now() ? nextFrame + cadence
+                                                               : Clock::now() + cadence;
+            }
+            due = std::min(due, nextFrame);
+        }
+        if (!self.WaitUntil(stop, due))
+            break;
     }
     DebugOut::Line("KB灯光线程设定退出");
+}
+
+int CCorvantaKeyboardDevice::StreamLiveFrame() {
+    if (!m_softwareLight.load())
+        return proto::kResultOk;
+    const int slotCount = KeySlotCount();
+    ColorTable frame;
+    {
+        std::lock_guard lock(m_previewLock);
+        frame = LiveFrame(m_previewColors, m_maps, slotCount);
+    }
+    return m_command->StreamLiveColors(frame.data(), ColorTableLength(slotCount));
+}
+
+void CCorvantaKeyboardDevice::RequestPreviewPass() {
+    m_previewDirty = true;
+    m_previewThread.Wake();
+}
+
+bool CCorvantaKeyboardDevice::IsStillMode(std::uint8_t mode) {
+    return mode == lightmode::kStatic || mode == lightmode::kCustomColors ||
+           mode == lightmode::kOff;
+}
+
+bool CCorvantaKeyboardDevice::IsStreamedMode(std::uint8_t mode) {
+    return mode == lightmode::kMusicRhythm || mode == lightmode::kMusicColor;
+}
+
+bool CCorvantaKeyboardDevice::HasAnimatedOverlays() const {
+    std::lock_guard lock(m_previewLock);
+    return OverlaysAnimate(m_overlays);
 }
 
 void CCorvantaKeyboardDevice::RunPreviewStep(std::uint8_t mode) {
@@ -130,9 +207,12 @@ std::vector<LightEffectStep> CCorvantaKeyboardDevice::EffectSteps() const {
 void CCorvantaKeyboardDevice::StartKeyEffect(int position, int phase) {
     if (position < 0 || position >= static_cast<int>(kReactivePositions))
         return;
-    std::lock_guard lock(m_previewLock);
-    StartKeyPress(m_previewMode.load(), m_lightState, m_reactive,
-                  static_cast<std::uint8_t>(position), phase);
+    {
+        std::lock_guard lock(m_previewLock);
+        StartKeyPress(m_previewMode.load(), m_lightState, m_reactive,
+                      static_cast<std::uint8_t>(position), phase);
+    }
+    RequestPreviewPass();
 }
 
 void CCorvantaKeyboardDevice::OnKeyEvent(int slot, int phase) {

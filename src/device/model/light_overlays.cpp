@@ -46,6 +46,14 @@ void RestartOverlays(LightOverlays& o, std::vector<LightSetting> list) {
     }
 }
 
+bool OverlaysAnimate(const LightOverlays& o) {
+    const std::size_t n = std::min(o.list.size(), kOverlayEntries);
+    for (std::size_t i = 0; i < n; ++i)
+        if (o.list[i].mode == kBreath || o.list[i].mode == kFlash || o.list[i].mode == kSpectrum)
+            return true;
+    return false;
+}
+
 void ApplyOverlays(LightOverlays& o, std::uint64_t nowMs, PreviewBuffer out) {
     const std::size_t n = std::min({o.list.size(), out.size(), kOverlayEntries});
     for (std::uint8_t type : kOrder) {

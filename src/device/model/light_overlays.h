@@ -32,6 +32,8 @@ struct LightOverlays {
 
 // Takes a freshly read list and restarts every counter.
 void RestartOverlays(LightOverlays& o, std::vector<LightSetting> list);
+// True when an entry changes from pass to pass (breathing, flash, spectrum).
+bool OverlaysAnimate(const LightOverlays& o);
 // One pass over the buffer, in the order 0, 1, 3, 2, 4 of the types.
 void ApplyOverlays(LightOverlays& o, std::uint64_t nowMs, PreviewBuffer out);
 

@@ -9,7 +9,9 @@ namespace kx::model {
 namespace lightmode {
 inline constexpr std::uint8_t kWave = 1;
 inline constexpr std::uint8_t kReactive = 7;
+inline constexpr std::uint8_t kStatic = 18;
 inline constexpr std::uint8_t kCustomColors = 19;
+inline constexpr std::uint8_t kOff = 20;
 inline constexpr std::uint8_t kMusicRhythm = 29;
 inline constexpr std::uint8_t kMusicColor = 30;
 } // namespace lightmode

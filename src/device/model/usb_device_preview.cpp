@@ -11,6 +11,11 @@ namespace kx::model {
 namespace {
 
 constexpr std::uint8_t kLiveFrameMode = 11;
+constexpr int kPushWiredMs = 10;
+constexpr int kPushWirelessMs = 50;
+// Painting only: at most 30 times a second, and rarely while nobody looks.
+constexpr int kPaintPeriodMs = 33;
+constexpr int kHiddenPushPeriodMs = 250;
 constexpr auto kFailedFramePause = std::chrono::milliseconds(200);
 constexpr std::size_t kPatternLitKeys = 9;
 constexpr std::uint8_t kLit = 255;
@@ -54,8 +59,10 @@ void CCorvantaUSBDevice::PreviewOff() {
 
 void CCorvantaUSBDevice::SetPreviewColor(int index, const PerKeyColor& color) {
     std::lock_guard lock(m_previewLock);
-    if (index >= 0 && index < static_cast<int>(m_previewColors.size()))
+    if (index >= 0 && index < static_cast<int>(m_previewColors.size())) {
         m_previewColors[static_cast<std::size_t>(index)] = color;
+        m_previewVersion.fetch_add(1, std::memory_order_release);
+    }
 }
 
 PerKeyColor CCorvantaUSBDevice::GetPreviewColor(int index) const {
@@ -80,6 +87,14 @@ void CCorvantaUSBDevice::PaintLightButton(int index, std::uint32_t colorWord, in
         button->SetLight(colorWord, alpha, true);
 }
 
+int CCorvantaUSBDevice::PushPeriodMs(bool pageShown) const {
+    // The push streams the live frame in mode 11: the device needs the Part's
+    // cadence then; otherwise it only paints.
+    if (GetLightSettingRecord().mode == kLiveFrameMode)
+        return m_command->IsWireless() ? kPushWirelessMs : kPushWiredMs;
+    return pageShown ? kPaintPeriodMs : kHiddenPushPeriodMs;
+}
+
 int CCorvantaUSBDevice::LiveFrameLength() const {
     const std::size_t n =
         m_command->IsWireless() ? m_previewColors.size() : m_info[proto::kInfoKeyCount];
@@ -90,10 +105,14 @@ void CCorvantaUSBDevice::PushPreview() {
     if (!m_softwareLight)
         return;
     const std::vector<PerKeyColor> colors = PreviewColors();
-    for (std::size_t i = 0; i < colors.size(); ++i) {
-        CDeviceKeyButtonUI* button = LightButton(static_cast<int>(i));
-        if (button && button->IsVisible())
-            button->SetLight(ButtonColorWord(colors[i]), colors[i].alpha, true);
+    const std::uint64_t version = m_previewVersion.load(std::memory_order_acquire);
+    if (version != m_paintedVersion) { // else nothing new to show
+        m_paintedVersion = version;
+        for (std::size_t i = 0; i < colors.size(); ++i) {
+            CDeviceKeyButtonUI* button = LightButton(static_cast<int>(i));
+            if (button && button->IsVisible())
+                button->SetLight(ButtonColorWord(colors[i]), colors[i].alpha, true);
+        }
     }
     if (GetLightSettingRecord().mode != kLiveFrameMode)
         return;

@@ -21,9 +21,22 @@ void WorkerThread::Stop() {
 }
 
 bool WorkerThread::Wait(std::stop_token stop, std::chrono::milliseconds duration) {
+    return WaitUntil(stop, std::chrono::steady_clock::now() + duration);
+}
+
+bool WorkerThread::WaitUntil(std::stop_token stop, std::chrono::steady_clock::time_point until) {
     std::unique_lock lock(m_mutex);
-    m_wake.wait_for(lock, stop, duration, [] { return false; });
+    m_wake.wait_until(lock, stop, until, [this] { return m_woken; });
+    m_woken = false;
     return !stop.stop_requested();
+}
+
+void WorkerThread::Wake() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_woken = true;
+    }
+    m_wake.notify_all();
 }
 
 } // namespace kx::model

@@ -27,12 +27,16 @@ public:
     void Stop();
     bool Running() const { return m_thread.joinable(); }
 
-    // Waits up to `duration`; false when the stop was requested.
+    // Waits up to `duration`, or until woken; false when the stop was requested.
     bool Wait(std::stop_token stop, std::chrono::milliseconds duration);
+    bool WaitUntil(std::stop_token stop, std::chrono::steady_clock::time_point until);
+    // Ends the current wait early (or the next one, when none is under way).
+    void Wake();
 
 private:
     std::mutex m_mutex;
     std::condition_variable_any m_wake;
+    bool m_woken = false;
     std::jthread m_thread;
 };
 

@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/hid/change_watch.h"
+
 namespace kx::hid {
+
+class ChangeWatch;
 
 struct DeviceAttributes {
     uint16_t vendorId = 0;
@@ -55,6 +59,9 @@ public:
     virtual std::unique_ptr<HidConnection> Open(const std::string& path, OpenMode mode) = 0;
     // True while the collection behind the path is present.
     virtual bool Probe(const std::string& path) = 0;
+    // Tells when the listed collections may have changed; null when the
+    // backend cannot (its caller lists on a clock then).
+    virtual std::unique_ptr<ChangeWatch> WatchChanges() { return nullptr; }
 };
 
 // The backends the program uses together; paths are routed to the backend
@@ -66,6 +73,8 @@ public:
     std::unique_ptr<HidConnection> Open(const std::string& path, OpenMode mode) const;
     bool Probe(const std::string& path) const;
     size_t BackendCount() const { return m_backends.size(); }
+    // One watch per backend; an entry is null where a backend has none.
+    std::vector<std::unique_ptr<ChangeWatch>> WatchChanges() const;
 
 private:
     HidBackend* Route(const std::string& path) const;

@@ -23,6 +23,13 @@ std::unique_ptr<HidConnection> HidSystem::Open(const std::string& path, OpenMode
     return backend ? backend->Open(path, mode) : nullptr;
 }
 
+std::vector<std::unique_ptr<ChangeWatch>> HidSystem::WatchChanges() const {
+    std::vector<std::unique_ptr<ChangeWatch>> watches;
+    for (const auto& backend : m_backends)
+        watches.push_back(backend->WatchChanges());
+    return watches;
+}
+
 bool HidSystem::Probe(const std::string& path) const {
     HidBackend* backend = Route(path);
     return backend && backend->Probe(path);

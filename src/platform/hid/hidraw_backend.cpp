@@ -255,4 +255,9 @@ bool HidrawBackend::Probe(const std::string& path) {
     return strcasestr(path.c_str(), tag) != nullptr;
 }
 
+std::unique_ptr<ChangeWatch> HidrawBackend::WatchChanges() {
+    auto watch = std::make_unique<HidrawWatch>();
+    return watch->Fd() >= 0 ? std::move(watch) : nullptr;
+}
+
 } // namespace kx::hid

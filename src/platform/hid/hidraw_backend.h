@@ -15,6 +15,7 @@ public:
     bool OwnsPath(const std::string& path) const override;
     std::unique_ptr<HidConnection> Open(const std::string& path, OpenMode mode) override;
     bool Probe(const std::string& path) override;
+    std::unique_ptr<ChangeWatch> WatchChanges() override;
 };
 
 // The collection paths of one hidraw node (exposed for tests).

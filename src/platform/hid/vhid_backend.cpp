@@ -144,4 +144,9 @@ bool VirtualBusBackend::Probe(const std::string& path) {
     return true;
 }
 
+std::unique_ptr<ChangeWatch> VirtualBusBackend::WatchChanges() {
+    auto watch = std::make_unique<FolderWatch>(m_busDir);
+    return watch->Fd() >= 0 ? std::move(watch) : nullptr;
+}
+
 } // namespace kx::hid

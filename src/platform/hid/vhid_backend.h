@@ -17,6 +17,7 @@ public:
     bool OwnsPath(const std::string& path) const override;
     std::unique_ptr<HidConnection> Open(const std::string& path, OpenMode mode) override;
     bool Probe(const std::string& path) override;
+    std::unique_ptr<ChangeWatch> WatchChanges() override;
 
 private:
     std::string m_busDir;
