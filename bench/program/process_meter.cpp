@@ -11,19 +11,29 @@ ProcessUse ReadProcessUse(pid_t pid) {
     std::error_code ec;
     const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
     for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
-        ++use.threads;
+        ThreadUse t;
         std::ifstream sched(task.path() / "schedstat");
-        std::uint64_t ns = 0;
-        if (sched >> ns)
-            use.cpuNs += ns;
+        sched >> t.cpuNs;
         std::ifstream status(task.path() / "status");
         for (std::string line; std::getline(status, line);) {
             if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
                 line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
-                use.switches += std::stoull(line.substr(line.find(':') + 1));
+                t.switches += std::stoull(line.substr(line.find(':') + 1));
         }
+        use.threads[static_cast<pid_t>(std::stol(task.path().filename().string()))] = t;
     }
     return use;
+}
+
+ThreadUse UsedBetween(const ProcessUse& before, const ProcessUse& after) {
+    ThreadUse used;
+    for (const auto& [tid, now] : after.threads) {
+        const auto it = before.threads.find(tid);
+        const ThreadUse then = it == before.threads.end() ? ThreadUse{} : it->second;
+        used.cpuNs += now.cpuNs - then.cpuNs;
+        used.switches += now.switches - then.switches;
+    }
+    return used;
 }
 
 } // namespace kx::bench

@@ -55,7 +55,9 @@ Figure Measure(pid_t pid, int seconds) {
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const ProcessUse b = ReadProcessUse(pid);
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-    return {100.0 * (b.cpuNs - a.cpuNs) / 1e9 / wall, (b.switches - a.switches) / wall, b.threads};
+    const ThreadUse used = UsedBetween(a, b);
+    return {100.0 * used.cpuNs / 1e9 / wall, used.switches / wall,
+            static_cast<int>(b.threads.size())};
 }
 
 // A private desktop: X server, window manager, user folders and device bus.

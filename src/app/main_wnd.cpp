@@ -128,8 +128,8 @@ intptr_t CMainWnd::HandleMessage(unsigned msg, uintptr_t wParam, intptr_t lParam
         return 0;
     case ui::msg::kWmWindowState:
         // A minimised window shows nothing: the pages need not draw.
-        if (QWidget* w = GetHWND(); w && w->isVisible())
-            SetWindowHiddenOnDevices(wParam == ui::msg::kStateMinimized);
+        if (QWidget* w = GetHWND())
+            SetWindowHiddenOnDevices(wParam == ui::msg::kStateMinimized || !w->isVisible());
         break;
     case ui::msg::kWmActivate:
         for (auto& family : m_families)

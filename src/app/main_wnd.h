@@ -144,6 +144,7 @@ private:
     void OnShowEntryMessage(int pageIndex, bool show);
     void OnLinkStateHint(int value);
     void SetWindowHiddenOnDevices(bool hidden);
+    void ResumePushes();
     void OpenAbout();
     void InstallShellServices();
     void RemoveShellServices();

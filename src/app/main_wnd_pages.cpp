@@ -223,6 +223,7 @@ void CMainWnd::ShowEntry(int i, bool visible, bool select) {
                 power->SelectItem(entry->GetPowerTabIndex(), false);
         }
         entry->SelectEntry(true);
+        entry->ResumePush();
     }
     UpdateConnectedState();
 }
@@ -504,6 +505,17 @@ void CMainWnd::SetWindowHiddenOnDevices(bool hidden) {
     for (int page : {kPageMouse, kPageKeyboard})
         for (model::CCorvantaUSBDevice* d : m_families[static_cast<std::size_t>(page)])
             d->SetWindowHidden(hidden);
+    for (auto& family : m_families)
+        for (model::CCorvantaUSBDevice* d : family)
+            d->SetWindowShown(!hidden);
+    if (!hidden)
+        ResumePushes();
+}
+
+void CMainWnd::ResumePushes() {
+    for (int i = 0; i < EntryCount(); ++i)
+        if (panels::CDeviceOptionUI* e = Entry(i))
+            e->ResumePush();
 }
 
 void CMainWnd::ComeToFront() {

@@ -261,6 +261,7 @@ void CMainWnd::OnDeviceSelect(ui::TNotifyUI& msg, int) {
             if (e->GetPowerTabIndex() >= 0)
                 power->SelectItem(e->GetPowerTabIndex(), false);
         }
+        e->ResumePush(); // its page is shown now
         return;
     }
 }

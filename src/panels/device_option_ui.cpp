@@ -12,6 +12,7 @@ namespace {
 constexpr int kConnectMs = 500;
 constexpr int kFirstPushMs = 5;
 constexpr int kFirstPowerMs = 50;
+constexpr int kResumePushMs = 1;
 constexpr int kPowerMs = 5000;
 constexpr int kRetryMs = 3000;
 constexpr int kFirstWatchMs = 2000;
@@ -248,9 +249,9 @@ void CDeviceOptionUI::RunTimer(int id) {
         // The push repaints the keys whose colour changed; the rest of the
         // picture has not changed and is not drawn again.
         device->PushPreview();
-        if (TransportOpen())
-            pm->SetTimer(this, id,
-                         device->PushPeriodMs(IsEntrySelected() && !device->IsWindowHidden()));
+        const int period = device->PushPeriodMs(IsEntrySelected() && device->IsWindowShown());
+        if (TransportOpen() && period > 0)
+            pm->SetTimer(this, id, period);
         break;
     }
     case model::timer::kConnect:
@@ -276,6 +277,12 @@ void CDeviceOptionUI::RunTimer(int id) {
     default:
         break;
     }
+}
+
+void CDeviceOptionUI::ResumePush() {
+    ui::CPaintManagerUI* pm = GetManager();
+    if (pm && GetDevice() && TransportOpen() && !pm->HasTimer(this, model::timer::kLivePush))
+        pm->SetTimer(this, model::timer::kLivePush, kResumePushMs);
 }
 
 void CDeviceOptionUI::Connect() {

@@ -65,6 +65,9 @@ public:
     void SetSynchronised(bool on);
     bool IsSynchronised() const;
     void StartConnectionTimer();
+    // The page may be looked at again (window shown, entry selected): the push,
+    // which rests while nothing is shown, starts again.
+    void ResumePush();
     void StartLinkWatch(int ms);
     const EntryIcons& Icons() const { return m_icons; }
     int LinkFailures() const { return m_linkFailures; }

@@ -141,3 +141,24 @@ TEST_F(MainWndTest, OutOfRangeAndForeignIndexesAreIgnored) {
 
 } // namespace
 } // namespace kx::test
+
+namespace kx::test {
+namespace {
+
+TEST_F(MainWndTest, ThePushRestsWhileNobodyLooksAndResumesWhenTheWindowIsBack) {
+    EmulatedDevice kb = Emulate(emu::DeviceModel::Keyboard);
+    ASSERT_TRUE(WaitUntil([this] { return KeyboardLive(); }));
+    ui::CPaintManagerUI& pm = m_wnd->GetPaintManager();
+    auto pushing = [&] { return pm.HasTimer(Entry(), model::timer::kLivePush); };
+    ASSERT_TRUE(WaitUntil(pushing));
+    m_wnd->GetHWND()->show();
+    m_wnd->GetHWND()->showMinimized(); // as the desktop's minimise does
+    EXPECT_TRUE(WaitUntil([&] { return !pushing(); }, 2000)) << "the push ran while minimised";
+    m_wnd->ComeToFront();
+    EXPECT_TRUE(pushing());
+    // Frames of the music modes do not depend on the push: they come from the preview.
+    EXPECT_TRUE(Keyboard()->PreviewRunning());
+}
+
+} // namespace
+} // namespace kx::test

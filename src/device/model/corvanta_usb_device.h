@@ -81,8 +81,9 @@ public:
     virtual void PreviewFlashPalette();
     virtual void PreviewOff();
     virtual void PushPreview();
-    // How long until the next push: the Part's 10 ms (50 ms on the 2.4 GHz
-    // link), which a device that streams from the push needs whatever is shown.
+    // How long until the next push; 0 lets the push rest until the page is shown
+    // again. A device that streams from the push keeps the 10 ms (50 ms on the
+    // 2.4 GHz link) whatever is shown.
     virtual int PushPeriodMs(bool pageShown) const;
     virtual void SetPreviewColor(int index, const PerKeyColor& color);
     virtual PerKeyColor GetPreviewColor(int index) const;
@@ -145,6 +146,10 @@ public:
     bool HasPowerView() const { return m_hasPowerView; }
     void SetHasPowerView(bool has);
     bool IsWindowHidden() const { return m_windowHidden; }
+    // Whether the main window can be seen at all (not hidden, not minimised);
+    // unlike the flag above this holds for every device, power view or not.
+    bool IsWindowShown() const { return m_windowShown; }
+    void SetWindowShown(bool shown) { m_windowShown = shown; }
     void SetWindowHidden(bool hidden);
     const DeviceIdentity& GetIdentity() const { return m_identity; }
     void SetIdentity(const DeviceIdentity& identity);
@@ -226,6 +231,7 @@ protected:
     int m_deviceKind = 0;
     bool m_hasPowerView = false;
     bool m_windowHidden = false;
+    bool m_windowShown = true;
 
     std::vector<CDeviceKeyButtonUI*> m_keyButtons;
     std::vector<CDeviceKeyButtonUI*> m_lightButtons;

@@ -13,9 +13,8 @@ namespace {
 constexpr std::uint8_t kLiveFrameMode = 11;
 constexpr int kPushWiredMs = 10;
 constexpr int kPushWirelessMs = 50;
-// Painting only: at most 30 times a second, and rarely while nobody looks.
+// Painting only: at most 30 times a second.
 constexpr int kPaintPeriodMs = 33;
-constexpr int kHiddenPushPeriodMs = 250;
 constexpr auto kFailedFramePause = std::chrono::milliseconds(200);
 constexpr std::size_t kPatternLitKeys = 9;
 constexpr std::uint8_t kLit = 255;
@@ -92,7 +91,7 @@ int CCorvantaUSBDevice::PushPeriodMs(bool pageShown) const {
     // cadence then; otherwise it only paints.
     if (GetLightSettingRecord().mode == kLiveFrameMode)
         return m_command->IsWireless() ? kPushWirelessMs : kPushWiredMs;
-    return pageShown ? kPaintPeriodMs : kHiddenPushPeriodMs;
+    return pageShown ? kPaintPeriodMs : 0; // nobody looks: the push rests until shown
 }
 
 int CCorvantaUSBDevice::LiveFrameLength() const {
