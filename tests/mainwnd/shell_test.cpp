@@ -4,6 +4,7 @@
 #include "main_wnd_fixture.h"
 
 #include "app/skin_frame.h"
+#include "support/modal_wait.h"
 #include "ui/window_host.h"
 
 #include <QApplication>
@@ -114,17 +115,8 @@ TEST_F(MainWndTest, CloseWithoutATrayMinimisesSoTheWindowStaysWithinReach) {
     EXPECT_FALSE(w->isMinimized());
 }
 
-// Acts on the first file dialog that opens (polled: it runs its own event loop).
 void WhenFileDialogOpens(std::function<void(QFileDialog*)> act) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            act(dialog);
-        }
-    });
-    poll->start(10);
+    WhenModalOpens<QFileDialog>(std::move(act));
 }
 
 class SkinCustomImageTest : public MainWndTest {

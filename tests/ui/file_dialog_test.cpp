@@ -2,6 +2,7 @@
 // and an owner closed while the dialog runs.
 #include "ui_test_support.h"
 
+#include "support/modal_wait.h"
 #include "ui/file_dialog.h"
 
 #include <QApplication>
@@ -11,18 +12,6 @@
 namespace kx::ui::test {
 namespace {
 
-void WhenDialogOpens(std::function<void(QFileDialog*)> act) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            act(dialog);
-        }
-    });
-    poll->start(5);
-}
-
 TEST(FileDialog, DrawnDarkWithTheGivenFilterAndCancelledWithItsOwner) {
     const QPalette before = QApplication::palette();
     ApplyProgramPalette();
@@ -30,7 +19,7 @@ TEST(FileDialog, DrawnDarkWithTheGivenFilterAndCancelledWithItsOwner) {
     owner->show();
     bool dark = false;
     QStringList filters;
-    WhenDialogOpens([&](QFileDialog* dialog) {
+    kx::test::WhenModalOpens<QFileDialog>([&](QFileDialog* dialog) {
         dark = dialog->palette().color(QPalette::Window).lightness() < 64 &&
                dialog->palette().color(QPalette::WindowText).lightness() > 192;
         filters = dialog->nameFilters();
