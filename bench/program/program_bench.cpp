@@ -166,7 +166,7 @@ void Situations(int seconds) {
         return;
     }
     const std::string minimise =
-        "DISPLAY=" + desk.x.Display() + " xdotool search --name '^Kestrelix$' windowminimize";
+        "DISPLAY=" + desk.x.Display() + " xdotool search --name '^Kestrelix$' windowminimize %@";
     if (std::system(minimise.c_str()) != 0)
         std::printf("window minimised: xdotool failed\n");
     std::this_thread::sleep_for(2s);

@@ -127,6 +127,7 @@ intptr_t CMainWnd::HandleMessage(unsigned msg, uintptr_t wParam, intptr_t lParam
         OnShowEntryMessage(static_cast<int>(wParam), lParam != 0);
         return 0;
     case ui::msg::kWmWindowState:
+        DebugOut::Line("window state " + std::to_string(wParam));
         // A minimised window shows nothing: the pages need not draw.
         if (QWidget* w = GetHWND())
             SetWindowHiddenOnDevices(wParam == ui::msg::kStateMinimized || !w->isVisible());
