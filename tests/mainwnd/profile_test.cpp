@@ -355,6 +355,7 @@ TEST_F(ProfileTest, SystemSettingsReachTheRecordAndTheProfile) {
 TEST_F(ProfileTest, KeyRepeatReachesAnX11SessionAndThePanelSaysWhere) {
     EmulatedDevice kb = Live();
     Click("system_Op_tab");
+    unsetenv("DISPLAY");
     Keyboard()->ShowSystemSettings();
     EXPECT_EQ(PageControl("repeat_scope_label")->GetText(),
               m_wnd->GetPaintManager().GetText("repeat_stored_only_text"))
