@@ -7,6 +7,7 @@
 #include "app/language_service.h"
 #include "app/main_wnd.h"
 #include "app/private_fonts.h"
+#include "device/model/corvanta_keyboard_device.h"
 #include "panels/device_option_ui.h"
 #include "platform/app_paths.h"
 #include "platform/debug_out.h"
@@ -18,12 +19,16 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 
 namespace kx {
 namespace {
 
+constexpr auto kConnectWait = std::chrono::seconds(3);
+constexpr int kPollMs = 50;
+constexpr int kSettleMs = 400;
 constexpr int kWindowWidth = 800;
 constexpr int kWindowHeight = 572;
 
@@ -39,21 +44,36 @@ QString FontFace(const PrivateFonts& fonts) {
     return families.isEmpty() ? QStringLiteral("DejaVu Sans") : families.front();
 }
 
-// Saves the window a moment after it was first shown, so it is fully painted.
+void SaveScreenshot(CMainWnd& wnd, const QString& file, int& exitCode) {
+    QWidget* w = wnd.GetHWND();
+    const bool saved = w && w->grab().save(file, "PNG");
+    std::cout << (saved ? "screenshot saved to " : "cannot save screenshot to ")
+              << file.toStdString() << std::endl;
+    exitCode = saved ? 0 : 1;
+    wnd.Close(0);
+}
+
+// Saves the window once it was first shown and the keyboard (when there) is
+// connected and lit, a moment later so it is fully painted.
 void ArmScreenshot(CMainWnd& wnd, const QString& file, int& exitCode) {
     wnd.SetFirstShownCallback([&wnd, file, &exitCode] {
         // The picture shows the keyboard's page when the keyboard is there.
-        if (panels::CDeviceOptionUI* kb = wnd.Entry(wnd.EntryOfPage(kPageKeyboard));
-            kb && kb->IsShown())
+        panels::CDeviceOptionUI* kb = wnd.Entry(wnd.EntryOfPage(kPageKeyboard));
+        if (kb && kb->IsShown())
             wnd.ShowEntry(wnd.EntryOfPage(kPageKeyboard), true, true);
-        QTimer::singleShot(300, [&wnd, file, &exitCode] {
-            QWidget* w = wnd.GetHWND();
-            const bool saved = w && w->grab().save(file, "PNG");
-            std::cout << (saved ? "screenshot saved to " : "cannot save screenshot to ")
-                      << file.toStdString() << std::endl;
-            exitCode = saved ? 0 : 1;
-            wnd.Close(0);
+        auto* wait = new QTimer;
+        auto started = std::chrono::steady_clock::now();
+        QObject::connect(wait, &QTimer::timeout, [wait, started, kb, &wnd, file, &exitCode] {
+            const bool connecting =
+                kb && kb->IsShown() && wnd.KeyboardPage() && !wnd.KeyboardPage()->PreviewRunning();
+            if (connecting && std::chrono::steady_clock::now() - started < kConnectWait)
+                return;
+            wait->stop();
+            wait->deleteLater();
+            QTimer::singleShot(kSettleMs,
+                               [&wnd, file, &exitCode] { SaveScreenshot(wnd, file, exitCode); });
         });
+        wait->start(kPollMs);
     });
 }
 
