@@ -37,7 +37,8 @@ public:
     // Images already drawn at the size a control shows them (an image string,
     // a tint or a text with its colour and font): painting then only copies pixels.
     struct SizedKey {
-        QString what;         // the image string, or the text with its font
+        QString what;         // the image string, or the text
+        QString font;         // the text's font key; empty for images
         QSize size;           // in device-independent pixels
         int dpiPercent = 0;   // layout scale × 100
         int ratioPercent = 0; // device pixel ratio × 100
@@ -60,8 +61,8 @@ private:
 };
 
 inline size_t qHash(const CImageCache::SizedKey& k, size_t seed = 0) {
-    return qHashMulti(seed, k.what, k.size.width(), k.size.height(), k.dpiPercent, k.ratioPercent,
-                      k.colour, k.flags);
+    return qHashMulti(seed, k.what, k.font, k.size.width(), k.size.height(), k.dpiPercent,
+                      k.ratioPercent, k.colour, k.flags);
 }
 
 } // namespace kx::ui

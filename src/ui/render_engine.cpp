@@ -114,7 +114,7 @@ constexpr int kMostPieces = 256; // beyond that one copy of the bounding box is 
 
 CImageCache::SizedKey KeyOf(const QString& what, QSize size, double dpi, double ratio,
                             quint32 colour = 0, int flags = 0) {
-    return {what, size, qRound(dpi * 100), qRound(ratio * 100), colour, flags};
+    return {what, {}, size, qRound(dpi * 100), qRound(ratio * 100), colour, flags};
 }
 
 // A prepared image without transparency is kept opaque, which copies faster.
@@ -288,8 +288,9 @@ void CRenderEngine::DrawText(QPainter& p, CPaintManagerUI* manager, const QRect&
     }
     // A text is laid out and drawn once per look; painting copies its pixels.
     const double ratio = RatioOf(p);
-    const CImageCache::SizedKey key = KeyOf(text + QChar(0) + font.key(), rc.size(), 1.0, ratio,
-                                            argb, flags | (elide ? kElided : 0) | kText);
+    CImageCache::SizedKey key =
+        KeyOf(text, rc.size(), 1.0, ratio, argb, flags | (elide ? kElided : 0) | kText);
+    key.font = font.key();
     const QImage* drawn = cache->Sized(key);
     if (!drawn) {
         const LaidOutText laid = LayOut(rc, text, font, flags, elide);

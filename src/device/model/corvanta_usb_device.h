@@ -85,6 +85,8 @@ public:
     // again. A device that streams from the push keeps the 10 ms (50 ms on the
     // 2.4 GHz link) whatever is shown.
     virtual int PushPeriodMs(bool pageShown) const;
+    // The painting part alone: at most 30 times a second, not at all unseen.
+    static int PaintPeriodMs(bool pageShown);
     virtual void SetPreviewColor(int index, const PerKeyColor& color);
     virtual PerKeyColor GetPreviewColor(int index) const;
     virtual void OnConnected() {}

@@ -22,9 +22,6 @@ constexpr int kKeyAssignmentTab = 2;
 constexpr int kFnPosition = 110;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr int kFullAlpha = 255;
-// The picture is drawn at most 30 times a second (below a screen's rate, smooth for
-// the previews), and not at all while nobody looks.
-constexpr int kPaintPeriodMs = 33;
 constexpr std::size_t kFewKeys = 12;
 const QString kKeyPanel = QStringLiteral("keyboard_device_key_light");
 const QString kProfileLabel = QStringLiteral("keyboard_onboard_profile");
@@ -183,7 +180,7 @@ void CCorvantaKeyboardDevice::PushPreview() {
 }
 
 int CCorvantaKeyboardDevice::PushPeriodMs(bool pageShown) const {
-    return pageShown ? kPaintPeriodMs : 0; // nobody looks: the push rests until shown
+    return PaintPeriodMs(pageShown); // the live frames go out from the preview thread
 }
 
 } // namespace kx::model

@@ -91,10 +91,10 @@ void CCorvantaKeyboardDevice::PreviewLoop(std::stop_token stop, WorkerThread& se
             nextStep = std::max(nextStep + period, now);
         }
         const bool animatedOverlays = HasAnimatedOverlays();
-        if (stepped || animatedOverlays)
+        if (stepped || animatedOverlays) {
             ApplyLightOverlays();
-        if (stepped || animatedOverlays)
             m_previewVersion.fetch_add(1, std::memory_order_release);
+        }
         Clock::time_point due = now + kPreviewIdleRecheck * 600; // no step due: a change wakes us
         if (!IsStillMode(mode))
             due = std::min(due, nextStep);

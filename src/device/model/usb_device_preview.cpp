@@ -91,6 +91,10 @@ int CCorvantaUSBDevice::PushPeriodMs(bool pageShown) const {
     // cadence then; otherwise it only paints.
     if (GetLightSettingRecord().mode == kLiveFrameMode)
         return m_command->IsWireless() ? kPushWirelessMs : kPushWiredMs;
+    return PaintPeriodMs(pageShown);
+}
+
+int CCorvantaUSBDevice::PaintPeriodMs(bool pageShown) {
     return pageShown ? kPaintPeriodMs : 0; // nobody looks: the push rests until shown
 }
 
@@ -103,9 +107,12 @@ int CCorvantaUSBDevice::LiveFrameLength() const {
 void CCorvantaUSBDevice::PushPreview() {
     if (!m_softwareLight)
         return;
-    const std::vector<PerKeyColor> colors = PreviewColors();
     const std::uint64_t version = m_previewVersion.load(std::memory_order_acquire);
-    if (version != m_paintedVersion) { // else nothing new to show
+    const bool streams = GetLightSettingRecord().mode == kLiveFrameMode;
+    if (version == m_paintedVersion && !streams)
+        return; // nothing new to show or send
+    const std::vector<PerKeyColor> colors = PreviewColors();
+    if (version != m_paintedVersion) {
         m_paintedVersion = version;
         for (std::size_t i = 0; i < colors.size(); ++i) {
             CDeviceKeyButtonUI* button = LightButton(static_cast<int>(i));
@@ -113,7 +120,7 @@ void CCorvantaUSBDevice::PushPreview() {
                 button->SetLight(ButtonColorWord(colors[i]), colors[i].alpha, true);
         }
     }
-    if (GetLightSettingRecord().mode != kLiveFrameMode)
+    if (!streams)
         return;
     const std::vector<std::uint8_t> frame = BaseLiveFrame(colors);
     if (m_command->StreamLiveColors(frame.data(), LiveFrameLength()) != proto::kResultOk)
