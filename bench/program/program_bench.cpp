@@ -174,6 +174,19 @@ void Situations(int seconds) {
         "< 0.3 %, < 20 wake-ups/s");
 }
 
+// Only the animated page, measured again and again: a change's effect shows
+// above this machine's noise.
+void AnimatedSamples(int seconds, int samples) {
+    Desktop desk;
+    RunningProgram run(desk);
+    run.Start(desk);
+    run.keyboard->Say("mode 1");
+    std::this_thread::sleep_for(2s);
+    for (int i = 0; i < samples; ++i)
+        Row("keyboard page shown, animated light (wave)", Measure(run.program->Pid(), seconds),
+            "< 5 %");
+}
+
 void MusicStream(int seconds) {
     Desktop desk;
     WriteKeyboardProfile(desk, 30); // music colour: the program streams every frame
@@ -251,6 +264,10 @@ int main(int argc, char** argv) {
                 loadavg.c_str(), seconds);
     if (!kx::test::XvfbServer().Display().size()) {
         std::printf("skipped: Xvfb did not start\n");
+        return 0;
+    }
+    if (argc > 2 && std::string(argv[2]) == "animated") {
+        kx::bench::AnimatedSamples(seconds, 5);
         return 0;
     }
     kx::bench::Situations(seconds);

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <algorithm>
+
 namespace kx::ui {
 namespace {
 
@@ -36,7 +38,48 @@ std::shared_ptr<CImageCache::Entry> LoadRaster(const QString& path) {
     return entry;
 }
 
+// x * y / 255, rounded, for bytes.
+inline quint32 Mul255(quint32 x, quint32 y) {
+    const quint32 t = x * y + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+// The shape's alpha (times alpha) filled with colour, premultiplied.
+QImage Tint(const QImage& shape, QRgb colour, int alpha) {
+    QImage out(shape.size(), QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(shape.devicePixelRatio());
+    // A shape has few alpha levels and many pixels: each level is tinted once.
+    const quint32 rb = colour & 0x00FF00FFu;
+    const quint32 ga = ((colour >> 8) & 0xFFu) | 0x00FF0000u; // green and an opaque alpha
+    QRgb levels[256];
+    for (quint32 level = 0; level < 256; ++level) {
+        const quint32 a = Mul255(level, static_cast<quint32>(alpha));
+        quint32 lo = rb * a, hi = ga * a; // two bytes scaled at a time
+        lo = ((lo + ((lo >> 8) & 0x00FF00FFu) + 0x00800080u) >> 8) & 0x00FF00FFu;
+        hi = ((hi + ((hi >> 8) & 0x00FF00FFu) + 0x00800080u) >> 8) & 0x00FF00FFu;
+        levels[level] = lo | (hi << 8);
+    }
+    const int width = shape.width();
+    for (int y = 0; y < shape.height(); ++y) {
+        const QRgb* from = reinterpret_cast<const QRgb*>(shape.constScanLine(y));
+        QRgb* to = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            to[x] = levels[from[x] >> 24];
+    }
+    return out;
+}
+
 } // namespace
+
+const QImage& CImageCache::Tinted(const QImage& shape, QRgb colour, int alpha) {
+    alpha = std::clamp(alpha, 0, 255);
+    const TintKey key{shape.cacheKey(), colour | 0xFF000000u, alpha};
+    if (auto hit = m_tints.constFind(key); hit != m_tints.constEnd())
+        return *hit;
+    if (m_tints.size() >= kMostTints)
+        m_tints.clear();
+    return *m_tints.insert(key, Tint(shape, colour, alpha));
+}
 
 const attr::ImageSpec& CImageCache::Parsed(const QString& image) {
     if (auto it = m_parsed.constFind(image); it != m_parsed.constEnd())

@@ -31,6 +31,7 @@ public:
         m_entries.clear();
         m_sized.clear();
         m_parsed.clear();
+        m_tints.clear();
     }
     int Size() const { return static_cast<int>(m_entries.size()); }
 
@@ -49,10 +50,25 @@ public:
     const QImage* Sized(const SizedKey& key) const { return m_sized.object(key); }
     const QImage* PutSized(const SizedKey& key, QImage image);
     int SizedCount() const { return static_cast<int>(m_sized.count()); }
+    // A prepared shape filled with a colour (see CRenderEngine::Tint): the keys
+    // of an animated picture share few colours at a time, each tinted once.
+    const QImage& Tinted(const QImage& shape, QRgb colour, int alpha);
+
     // An image string parsed once: painting meets the same few strings again and again.
     const attr::ImageSpec& Parsed(const QString& image);
 
 private:
+    struct TintKey {
+        qint64 shape = 0;
+        QRgb colour = 0;
+        int alpha = 0;
+        bool operator==(const TintKey&) const = default;
+        friend size_t qHash(const TintKey& k, size_t seed = 0) {
+            return qHashMulti(seed, k.shape, k.colour, k.alpha);
+        }
+    };
+    static constexpr int kMostTints = 512; // then they start again: colours move on
+    QHash<TintKey, QImage> m_tints;
     static constexpr int kMostDescriptions = 4096;
     QHash<QString, attr::ImageSpec> m_parsed;
     static constexpr int kSizedBudgetKB = 96 * 1024;

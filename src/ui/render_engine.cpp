@@ -109,7 +109,6 @@ void Render(QPainter& p, const CImageCache::Entry& e, const attr::ImageSpec& des
 // Key flags telling texts and tints from plain images of the same string.
 constexpr int kText = 1 << 29;
 constexpr int kElided = 1 << 30;
-constexpr quint32 kTinted = 1u << 31;
 constexpr int kMostPieces = 256; // beyond that one copy of the bounding box is cheaper
 
 CImageCache::SizedKey KeyOf(const QString& what, QSize size, double dpi, double ratio,
@@ -198,43 +197,38 @@ bool CRenderEngine::DrawImage(QPainter& p, CPaintManagerUI* manager, const QRect
     return true;
 }
 
-bool CRenderEngine::DrawTintedImage(QPainter& p, CPaintManagerUI* manager, const QRect& rc,
-                                    const QString& image, QColor colour, int alpha) {
+const QImage* CRenderEngine::PreparedImage(double ratio, CPaintManagerUI* manager, const QRect& rc,
+                                           const QString& image, QRect* where) {
     CImageCache* cache = CacheOf(manager);
     if (!cache || rc.isEmpty())
-        return false;
+        return nullptr;
     const attr::ImageSpec& desc = cache->Parsed(image);
     const CImageCache::Entry* e = Lookup(manager, desc.file);
     if (!e)
-        return false;
+        return nullptr;
     const double dpi = manager->GetDPIScale();
-    const double ratio = RatioOf(p);
     const QRect dst = DestRect(desc, rc, dpi);
     if (dst.isEmpty())
+        return nullptr;
+    if (where)
+        *where = dst;
+    return SizedImage(*cache, *e, desc, image, dst.size(), dpi, ratio);
+}
+
+bool CRenderEngine::DrawTintedImage(QPainter& p, CPaintManagerUI* manager, const QRect& rc,
+                                    const QString& image, QColor colour, int alpha) {
+    QRect dst;
+    const QImage* shape = PreparedImage(RatioOf(p), manager, rc, image, &dst);
+    if (!shape)
         return false;
-    // A lit key takes one of few colours again and again: each is drawn once per size.
-    const CImageCache::SizedKey key = KeyOf(image, dst.size(), dpi, ratio, colour.rgb() | kTinted);
-    const QImage* tinted = cache->Sized(key);
-    if (!tinted) {
-        const QImage* mask = SizedImage(*cache, *e, desc, image, dst.size(), dpi, ratio);
-        if (!mask)
-            return false;
-        QImage layer = mask->convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        {
-            QPainter lp(&layer);
-            lp.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            colour.setAlpha(255);
-            lp.fillRect(QRect(QPoint(0, 0), dst.size()), colour);
-        }
-        tinted = cache->PutSized(key, std::move(layer));
-        if (!tinted)
-            return false;
-    }
-    p.save();
-    p.setOpacity(p.opacity() * std::clamp(alpha, 0, 255) / 255.0);
-    Blit(p, dst.topLeft(), *tinted);
-    p.restore();
+    Blit(p, dst.topLeft(), CacheOf(manager)->Tinted(*shape, colour.rgb(), alpha));
     return true;
+}
+
+const QImage* CRenderEngine::TintedImage(CPaintManagerUI* manager, const QImage& shape, QRgb colour,
+                                         int alpha) {
+    CImageCache* cache = CacheOf(manager);
+    return cache ? &cache->Tinted(shape, colour, alpha) : nullptr;
 }
 
 void CRenderEngine::DrawColor(QPainter& p, const QRect& rc, quint32 argb, int radius) {

@@ -23,6 +23,14 @@ public:
     // The image's shape filled with colour (its own alpha kept), then drawn with alpha.
     static bool DrawTintedImage(QPainter& p, CPaintManagerUI* manager, const QRect& rc,
                                 const QString& image, QColor colour, int alpha);
+    // The image as a paint into rc would draw it at this device pixel ratio
+    // (prepared once per size and scale), and where; null when there is nothing to draw.
+    static const QImage* PreparedImage(double ratio, CPaintManagerUI* manager, const QRect& rc,
+                                       const QString& image, QRect* where);
+    // A prepared shape filled with colour at alpha, kept in the window's cache;
+    // null without a cache.
+    static const QImage* TintedImage(CPaintManagerUI* manager, const QImage& shape, QRgb colour,
+                                     int alpha);
     static void DrawColor(QPainter& p, const QRect& rc, quint32 argb, int radius = 0);
     static void DrawBorder(QPainter& p, const QRect& rc, int size, quint32 argb, int radius = 0);
     // flags: Qt alignment and text flags (Qt::TextWordWrap, ...); elide = end with "...".

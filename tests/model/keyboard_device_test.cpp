@@ -513,6 +513,51 @@ TEST_F(KeyboardPageTest, EveryKeyOfThePictureIsBoundToItsPosition) {
     EXPECT_EQ(keys, 125);
 }
 
+// The picture draws its keys from layers kept between paints: each change of
+// a key's light or look must show on the next paint, never an older one.
+TEST_F(KeyboardPageTest, PictureShowsEveryChangeOfAKeysLightAndLook) {
+    m_host.show();
+    ui::CControlUI* picture = m_page->GetSelectPanel();
+    CDeviceKeyButtonUI* key = m_page->KeyButton(0);
+    ASSERT_TRUE(picture && key);
+    ASSERT_TRUE(WaitUntil([&] { return key->width() > 20; }));
+    const QRect at = key->geometry();
+    const QPoint middle = at.center();
+    auto shot = [&] { return picture->grab().toImage(); };
+    // Whether some pixel of the key is strongly of one channel (the light's bar).
+    auto lit = [&](const QImage& image, int (*channel)(QRgb)) {
+        for (int y = at.top(); y <= at.bottom(); ++y)
+            for (int x = at.left(); x <= at.right(); ++x) {
+                const QRgb c = image.pixel(x, y);
+                if (channel(c) > 200 && qRed(c) + qGreen(c) + qBlue(c) - channel(c) < 80)
+                    return true;
+            }
+        return false;
+    };
+
+    key->SetLight(0x0000FF, 255, true); // red
+    const QImage red = shot();
+    key->SetLight(0xFF0000, 255, true); // green
+    const QImage green = shot();
+    EXPECT_TRUE(lit(red, qRed));
+    EXPECT_FALSE(lit(red, qGreen));
+    EXPECT_TRUE(lit(green, qGreen));
+    EXPECT_FALSE(lit(green, qRed));
+    key->SetLight(0xFF0000, 255, false);
+    EXPECT_FALSE(lit(shot(), qGreen)) << "an unlit key shows no light";
+
+    const QImage before = shot();
+    key->SetText(QStringLiteral("WWW"));
+    const QImage retexted = shot();
+    EXPECT_NE(retexted.copy(QRect(at.topLeft(), at.size())),
+              before.copy(QRect(at.topLeft(), at.size())));
+    key->SetEnabled(false);
+    EXPECT_NE(shot().pixel(middle), retexted.pixel(middle)) << "a disabled key looks so";
+    key->SetEnabled(true);
+    EXPECT_EQ(shot().copy(QRect(at.topLeft(), at.size())),
+              retexted.copy(QRect(at.topLeft(), at.size())));
+}
+
 TEST_F(KeyboardPageTest, FnKeyIsLockedOnTheKeyAssignmentTab) {
     CDeviceKeyButtonUI* fn = m_page->KeyButton(110);
     ASSERT_NE(fn, nullptr);

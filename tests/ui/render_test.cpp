@@ -149,15 +149,32 @@ TEST(Drawing, CacheDecodesEachFileOnce) {
 
 TEST(Drawing, TintKeepsTheShapeAndTakesTheColour) {
     TempSkin skin;
-    QImage out(8, 8, QImage::Format_ARGB32);
-    out.fill(Qt::black);
-    {
-        QPainter p(&out);
-        ASSERT_TRUE(CRenderEngine::DrawTintedImage(
-            p, &skin.pm, QRect(0, 0, 4, 4), QStringLiteral("mask.png"), QColor(255, 128, 0), 255));
+    struct Case {
+        QColor colour;
+        int alpha;
+        QColor expected; // on black
+    };
+    const Case cases[] = {
+        {QColor(255, 128, 0), 255, QColor(255, 128, 0)},
+        {QColor(200, 100, 0), 128, QColor(100, 50, 0)},
+        {QColor(0, 0, 255), 0, QColor(Qt::black)},
+        {QColor(10, 20, 30), 255, QColor(10, 20, 30)}, // the same shape again: no stale tint
+    };
+    for (const Case& c : cases) {
+        QImage out(8, 8, QImage::Format_ARGB32);
+        out.fill(Qt::black);
+        {
+            QPainter p(&out);
+            ASSERT_TRUE(CRenderEngine::DrawTintedImage(p, &skin.pm, QRect(0, 0, 4, 4),
+                                                       QStringLiteral("mask.png"), c.colour,
+                                                       c.alpha));
+        }
+        const QColor got(out.pixel(0, 0));
+        EXPECT_NEAR(got.red(), c.expected.red(), 1) << c.colour.name().toStdString();
+        EXPECT_NEAR(got.green(), c.expected.green(), 1) << c.colour.name().toStdString();
+        EXPECT_NEAR(got.blue(), c.expected.blue(), 1) << c.colour.name().toStdString();
+        EXPECT_EQ(QColor(out.pixel(2, 2)), QColor(Qt::black)) << "transparent parts stay so";
     }
-    EXPECT_EQ(QColor(out.pixel(0, 0)), QColor(255, 128, 0));
-    EXPECT_EQ(QColor(out.pixel(2, 2)), QColor(Qt::black)) << "transparent parts stay so";
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 
 #include "ui/label_button_ui.h"
 
+#include <QImage>
+
 #include <cstdint>
 
 namespace kx::model {
@@ -36,13 +38,43 @@ public:
     void SetRubberBandSelected(bool selected) { m_bandSelected = selected; }
     bool IsRubberBandSelected() const { return m_bandSelected; }
 
-    void PaintStatusImage(QPainter& p) override;
+    void DoPaint(QPainter& p) override;
+    void OnLanguageChanged() override;
+    // The key is drawn by the panel it sits in, not by its own paint events.
+    void SetPaintedByParent(bool byParent) { m_paintedByParent = byParent; }
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    // Everything a key shows apart from its light, as far as painting depends on it.
+    struct Look {
+        QSize size;
+        qreal ratio = 0;
+        double dpi = 0;
+        int state = 0;
+        QString text;
+        quint32 textColor = 0, bkColor = 0, borderColor = 0;
+        int font = 0;
+        QString images[8];
+        bool operator==(const Look&) const = default;
+    };
+    Look CurrentLook(qreal ratio) const;
+    void RenderLayers(const Look& look);
     void PaintLight(QPainter& p);
+
+    // A picture repaints every key many times a second while its light
+    // animates; what lies under and over the light only changes with the look.
+    Look m_look;
+    QImage m_under;
+    QImage m_over; // only its content; null when nothing lies over the light
+    QPointF m_overAt;
+    QImage m_lightShape; // the light image as drawn at this size
+    QPoint m_lightAt;
+    QImage m_tint; // the shape in the light's colour
+    QRgb m_tintColour = 0;
+    int m_tintAlpha = -1;
 
     QString m_lightImage;
     QString m_keySetImage;
@@ -54,6 +86,7 @@ private:
     std::uint32_t m_lightColor = 255;
     int m_lightAlpha = 200;
     bool m_bandSelected = false;
+    bool m_paintedByParent = false;
 };
 
 } // namespace kx::model

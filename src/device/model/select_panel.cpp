@@ -49,8 +49,20 @@ void CSelectPanelUI::mouseReleaseEvent(QMouseEvent* event) {
     SendNotify(QStringLiteral("click_select_end"));
 }
 
-void CSelectPanelUI::PaintText(QPainter& p) {
-    CVerticalLayoutUI::PaintText(p);
+void CSelectPanelUI::DoPaint(QPainter& p) {
+    CVerticalLayoutUI::DoPaint(p);
+    const QRect dirty = p.hasClipping() ? p.clipBoundingRect().toAlignedRect() : rect();
+    for (int i = 0; i < GetCount(); ++i) {
+        auto* key = dynamic_cast<CDeviceKeyButtonUI*>(GetItemAt(i));
+        if (!key || !key->isVisible() || !key->geometry().intersects(dirty))
+            continue;
+        key->SetPaintedByParent(true);
+        p.save();
+        p.translate(key->pos());
+        p.setClipRect(key->rect(), Qt::IntersectClip);
+        key->DoPaint(p);
+        p.restore();
+    }
     if (!m_dragging || m_selection.isEmpty())
         return;
     p.save();

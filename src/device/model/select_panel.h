@@ -15,7 +15,10 @@ public:
     void* GetInterface(const QString& name) override;
     QRect GetSelection() const { return m_selection; }
 
-    void PaintText(QPainter& p) override;
+    // The panel paints its keys itself, in one pass with its own background:
+    // an animated picture repaints every key many times a second, and a
+    // painter per key would cost more than the drawing.
+    void DoPaint(QPainter& p) override;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
