@@ -1,40 +1,40 @@
 #include "platform/hid/vhid_backend.h"
 
 #include "platform/hid/fd_wait.h"
-#include "platform/hid/vhid_wire.h"
+#include "platform/hid/vhid_peers.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <map>
+#include <mutex>
 #include <poll.h>
+#include <set>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace kx::hid {
+
+struct VirtualBusBackend::State {
+    std::mutex passMutex; // one listing at a time
+    std::mutex mutex;
+    std::map<std::string, BusPeer> peers; // asked by the last listing, not yet handed over
+    std::multiset<std::string> open;      // paths with a connection handed out
+};
+
 namespace {
 
-constexpr int kDescriptorTimeoutMs = 1000;
+// How long a listing waits for the answers of the peers it newly asked, all together.
+constexpr auto kPassAnswerTime = std::chrono::milliseconds(500);
+// How long one open outside a listing waits for its peer's answer.
+constexpr auto kOpenAnswerTime = std::chrono::milliseconds(1000);
 
-int ConnectTo(const std::string& path) {
-    sockaddr_un addr{};
-    if (path.size() >= sizeof(addr.sun_path))
-        return -1;
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
-        return -1;
-    // A listening unix socket accepts into its backlog at once, so a
-    // non-blocking connect either succeeds or fails here.
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
+struct ListedSocket {
+    std::string path;
+    ino_t inode;
+};
 
 bool StartsWithNoCase(const char* text, const char* prefix) {
     return strncasecmp(text, prefix, std::strlen(prefix)) == 0;
@@ -42,11 +42,19 @@ bool StartsWithNoCase(const char* text, const char* prefix) {
 
 class VirtualConnection : public HidConnection {
 public:
-    VirtualConnection(int fd, vhid::DescriptorPacket packet)
-        : m_fd(fd), m_descriptor(std::move(packet.reportDescriptor)) {
-        m_attributes = {packet.vendorId, packet.productId, packet.versionNumber};
+    VirtualConnection(std::shared_ptr<VirtualBusBackend::State> state, BusPeer peer)
+        : m_state(std::move(state)), m_path(std::move(peer.path)), m_fd(peer.fd),
+          m_descriptor(std::move(peer.descriptor.reportDescriptor)) {
+        m_attributes = {peer.descriptor.vendorId, peer.descriptor.productId,
+                        peer.descriptor.versionNumber};
+        std::lock_guard lock(m_state->mutex);
+        m_state->open.insert(m_path);
     }
-    ~VirtualConnection() override { close(m_fd); }
+    ~VirtualConnection() override {
+        close(m_fd);
+        std::lock_guard lock(m_state->mutex);
+        m_state->open.erase(m_state->open.find(m_path));
+    }
 
     const DeviceAttributes& Attributes() const override { return m_attributes; }
     const std::vector<uint8_t>& ReportDescriptor() const override { return m_descriptor; }
@@ -81,34 +89,105 @@ public:
     }
 
 private:
+    std::shared_ptr<VirtualBusBackend::State> m_state;
+    std::string m_path;
     int m_fd;
     DeviceAttributes m_attributes;
     std::vector<uint8_t> m_descriptor;
 };
 
+// False when the folder exists but cannot be read.
+bool ListSockets(const std::string& busDir, std::vector<ListedSocket>& found) {
+    DIR* dir = opendir(busDir.c_str());
+    if (!dir) // no bus folder yet: simply nothing present
+        return errno == ENOENT;
+    while (const dirent* entry = readdir(dir)) {
+        if (!StartsWithNoCase(entry->d_name, vhid::kSocketPrefix))
+            continue;
+        std::string path = busDir + "/" + entry->d_name;
+        struct stat st {};
+        if (stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
+            found.push_back({std::move(path), st.st_ino});
+    }
+    closedir(dir);
+    // Stable order between passes.
+    std::sort(found.begin(), found.end(),
+              [](const ListedSocket& a, const ListedSocket& b) { return a.path < b.path; });
+    return true;
+}
+
+void Drop(BusPeer& peer) {
+    if (peer.fd >= 0)
+        close(peer.fd);
+    peer.fd = -1;
+}
+
+// A peer asked before is asked again only when its socket was replaced or it
+// went away; one still silent keeps its connection and had its wait already.
+bool Reusable(BusPeer& kept, const ListedSocket& socket) {
+    if (kept.fd < 0 || kept.inode != socket.inode)
+        return false;
+    return !kept.answered || DiscardQueued(kept.fd);
+}
+
 } // namespace
 
-VirtualBusBackend::VirtualBusBackend(std::string busDir) : m_busDir(std::move(busDir)) {
+VirtualBusBackend::VirtualBusBackend(std::string busDir)
+    : m_busDir(std::move(busDir)), m_state(std::make_shared<State>()) {
     while (m_busDir.size() > 1 && m_busDir.back() == '/')
         m_busDir.pop_back();
 }
 
+VirtualBusBackend::~VirtualBusBackend() {
+    std::lock_guard lock(m_state->mutex);
+    for (auto& [path, peer] : m_state->peers)
+        Drop(peer);
+}
+
 bool VirtualBusBackend::Enumerate(std::vector<std::string>& paths) {
-    DIR* dir = opendir(m_busDir.c_str());
-    if (!dir) // no bus folder yet: simply nothing present
-        return errno == ENOENT;
-    std::vector<std::string> found;
-    while (const dirent* entry = readdir(dir)) {
-        if (!StartsWithNoCase(entry->d_name, vhid::kSocketPrefix))
-            continue;
-        std::string path = m_busDir + "/" + entry->d_name;
-        struct stat st {};
-        if (stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
-            found.push_back(std::move(path));
+    std::vector<ListedSocket> found;
+    if (!ListSockets(m_busDir, found))
+        return false;
+    std::lock_guard pass(m_state->passMutex);
+    std::map<std::string, BusPeer> kept;
+    std::vector<BusPeer> peers;
+    {
+        std::lock_guard lock(m_state->mutex);
+        kept.swap(m_state->peers);
+        for (const ListedSocket& socket : found) {
+            if (m_state->open.count(socket.path)) // in use here: its peer answered
+                continue;
+            auto it = kept.find(socket.path);
+            if (it != kept.end() && Reusable(it->second, socket)) {
+                peers.push_back(std::move(it->second));
+                it->second.fd = -1; // now owned by the new list
+            } else {
+                peers.push_back({socket.path, socket.inode, -1, false, {}, {}});
+            }
+        }
     }
-    closedir(dir);
-    std::sort(found.begin(), found.end()); // stable order between passes
-    paths.insert(paths.end(), found.begin(), found.end());
+    for (auto& [path, peer] : kept)
+        Drop(peer);
+    // Only peers asked now get the wait; the others had theirs on an earlier pass.
+    const auto answerBy = PeerClock::now() + kPassAnswerTime;
+    for (BusPeer& peer : peers) {
+        if (peer.fd < 0) {
+            peer.fd = ConnectTo(peer.path);
+            peer.answerBy = answerBy;
+        }
+    }
+    GatherDescriptors(peers);
+    {
+        std::lock_guard lock(m_state->mutex);
+        for (BusPeer& peer : peers) {
+            if (peer.fd >= 0 && !m_state->peers.count(peer.path))
+                m_state->peers.emplace(peer.path, std::move(peer));
+            else
+                Drop(peer);
+        }
+    }
+    for (ListedSocket& socket : found)
+        paths.push_back(std::move(socket.path));
     return true;
 }
 
@@ -120,17 +199,34 @@ bool VirtualBusBackend::OwnsPath(const std::string& path) const {
 std::unique_ptr<HidConnection> VirtualBusBackend::Open(const std::string& path, OpenMode) {
     if (!OwnsPath(path))
         return nullptr;
-    const int fd = ConnectTo(path);
-    if (fd < 0)
-        return nullptr;
-    uint8_t packet[vhid::kHeaderSize + vhid::kMaxDescriptorSize + 1];
-    vhid::DescriptorPacket descriptor;
-    if (WaitFd(fd, POLLIN, -1, kDescriptorTimeoutMs) == WaitResult::Ready) {
-        const ssize_t n = recv(fd, packet, sizeof packet, MSG_DONTWAIT);
-        if (n > 0 && vhid::DecodeDescriptorPacket(packet, static_cast<size_t>(n), descriptor))
-            return std::make_unique<VirtualConnection>(fd, std::move(descriptor));
+    BusPeer peer{path, 0, -1, false, {}, {}};
+    bool listed = false;
+    {
+        std::lock_guard lock(m_state->mutex);
+        if (auto it = m_state->peers.find(path); it != m_state->peers.end()) {
+            peer = std::move(it->second);
+            m_state->peers.erase(it);
+            listed = true;
+        }
     }
-    close(fd);
+    std::vector<BusPeer> one;
+    if (listed && (!peer.answered || DiscardQueued(peer.fd))) {
+        // Asked by the listing, which waited already: look once more only.
+        peer.answerBy = PeerClock::now();
+        one.push_back(std::move(peer));
+    } else {
+        Drop(peer);
+        one.push_back({path, 0, ConnectTo(path), false, PeerClock::now() + kOpenAnswerTime, {}});
+    }
+    GatherDescriptors(one);
+    if (one[0].answered)
+        return std::make_unique<VirtualConnection>(m_state, std::move(one[0]));
+    std::lock_guard lock(m_state->mutex);
+    if (listed && one[0].fd >= 0 && !m_state->peers.count(path))
+        m_state->peers.emplace(path,
+                               std::move(one[0])); // still silent: the next listing looks again
+    else
+        Drop(one[0]);
     return nullptr;
 }
 
