@@ -1,11 +1,15 @@
 #include "macro/macro_library.h"
 
+#include "profile/data_folder_care.h"
 #include "profile/json_helpers.h"
 #include "profile/key_list_entry.h"
 #include "profile/text_utils.h"
 #include "profile/timestamp_name.h"
 
 #include <QString>
+
+#include <algorithm>
+#include <set>
 
 namespace kx {
 namespace fs = std::filesystem;
@@ -23,6 +27,27 @@ bool SameNoCase(const std::string& a, const std::string& b) {
 
 bool IsBlank(const std::string& name) {
     return QString::fromStdString(name).trimmed().isEmpty();
+}
+
+// A list as written: an object whose "MacroInfo", when present, is an array of objects.
+bool IsMacroList(const json::ParsedFile& file) {
+    const Json::Value& list = json::Member(file.root, "MacroInfo");
+    const auto isObject = [](const Json::Value& e) { return e.isObject(); };
+    return file.status == json::ReadStatus::Ok && file.root.isObject() &&
+           (list.isNull() || (list.isArray() && std::all_of(list.begin(), list.end(), isObject)));
+}
+
+bool CopyMacroFile(const fs::path& folder, const std::string& from, const std::string& to) {
+    const json::FileBytes file = json::ReadFileBytes(folder / (from + ".mac"));
+    switch (file.status) {
+    case json::ReadStatus::Missing:
+        return true; // no events saved yet: nothing to copy
+    case json::ReadStatus::Ok:
+    case json::ReadStatus::Empty:
+        return json::WriteFileAtomic(folder / (to + ".mac"), file.bytes);
+    default:
+        return false;
+    }
 }
 
 bool IsMacroCode(KeyCode code) {
@@ -50,17 +75,43 @@ MacroLibrary::MacroLibrary(fs::path folder) : m_folder(std::move(folder)) {}
 
 void MacroLibrary::Load() {
     m_entries.clear();
-    const json::ParsedFile file = json::ReadJsonFile(m_folder / kListFile);
-    if (file.status == json::ReadStatus::Malformed)
-        json::WriteFileAtomic(m_folder / (std::string(kListFile) + ".bak"), file.bytes,
-                              {json::Durable::Yes});
-    const Json::Value& list = json::Member(file.root, "MacroInfo");
-    for (Json::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i) {
-        std::string guid = json::ToString(json::Member(list[i], "Guid"));
+    const fs::path path = m_folder / kListFile;
+    const json::ParsedFile file = json::ReadJsonFile(path);
+    if (!IsMacroList(file)) {
+        // Never replaced without a copy: while it cannot be set aside, the
+        // library stays empty and the list is not written.
+        m_listReplaceable = MakeRoomForFreshFile(path, file.status);
+        return;
+    }
+    m_listReplaceable = true;
+    for (const Json::Value& item : json::Member(file.root, "MacroInfo")) {
+        std::string guid = json::ToString(json::Member(item, "Guid"));
         if (!IsIdentifierName(guid)) // never a file name outside the identifier form
             guid.clear();
-        m_entries.push_back({json::ToString(json::Member(list[i], "MacroName")), guid});
+        m_entries.push_back({json::ToString(json::Member(item, "MacroName")), guid});
     }
+    SeparateSharedFiles();
+}
+
+// Two entries on one file would delete each other's events: each later one
+// gets an identifier of its own and a byte copy of the file.
+void MacroLibrary::SeparateSharedFiles() {
+    std::set<std::string> taken;
+    for (const MacroEntry& e : m_entries)
+        taken.insert(e.guid);
+    std::set<std::string> seen;
+    bool changed = false;
+    for (MacroEntry& e : m_entries) {
+        if (e.guid.empty() || seen.insert(e.guid).second)
+            continue;
+        const std::string id = MakeUniqueTimestampName(m_folder, ".mac", taken);
+        const bool copied = !id.empty() && CopyMacroFile(m_folder, e.guid, id);
+        e.guid = copied ? id : std::string(); // without a copy, no file of its own
+        taken.insert(id);
+        changed = true;
+    }
+    if (changed)
+        WriteList(m_entries);
 }
 
 std::vector<std::string> MacroLibrary::Names() const {
@@ -84,6 +135,8 @@ bool MacroLibrary::HasName(const std::string& name, int except) const {
 }
 
 bool MacroLibrary::WriteList(const std::vector<MacroEntry>& entries) const {
+    if (!m_listReplaceable)
+        return false;
     Json::Value root = json::ParseJsonFile(m_folder / kListFile);
     if (!root.isObject())
         root = Json::Value(Json::objectValue);
@@ -160,22 +213,31 @@ bool RenumberMacroAssignments(Json::Value& keyList, int deleted) {
 
 namespace {
 
-// Every profile file of the folder (identifier-named ".Json" files), each
-// device entry's key list renumbered; files written back only when changed.
+// One profile's key lists renumbered; written back only when changed. A file
+// that is not a profile object is none of ours to change.
+bool RepairProfile(const fs::path& path, int deleted) {
+    Json::Value root = json::ParseJsonFile(path);
+    if (!json::Member(root, "Device").isArray())
+        return false;
+    Json::Value& devices = root["Device"];
+    bool changed = false;
+    for (Json::Value& device : devices)
+        if (json::Member(device, "KeyList").isArray())
+            changed = RenumberMacroAssignments(device["KeyList"], deleted) || changed;
+    return changed && json::WriteJsonFile(path, root);
+}
+
+// Every profile file of the folder (identifier-named ".Json" files); true when
+// the current one changed.
 bool RepairProfiles(const fs::path& folder, int deleted, const fs::path& current) {
     bool currentChanged = false;
     std::error_code ec;
-    for (const fs::directory_entry& f : fs::directory_iterator(folder, ec)) {
-        const fs::path& path = f.path();
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& path = it->path();
         if (path.extension() != ".Json" || !IsIdentifierName(path.stem().string()))
             continue;
-        Json::Value root = json::ParseJsonFile(path);
-        Json::Value& devices = root["Device"];
-        bool changed = false;
-        for (Json::ArrayIndex i = 0; devices.isArray() && i < devices.size(); ++i)
-            if (devices[i].isObject() && devices[i]["KeyList"].isArray())
-                changed = RenumberMacroAssignments(devices[i]["KeyList"], deleted) || changed;
-        if (changed && json::WriteJsonFile(path, root) && fs::equivalent(path, current, ec))
+        std::error_code same;
+        if (RepairProfile(path, deleted) && fs::equivalent(path, current, same))
             currentChanged = true;
     }
     return currentChanged;

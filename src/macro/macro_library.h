@@ -36,8 +36,10 @@ class MacroLibrary {
 public:
     explicit MacroLibrary(std::filesystem::path folder);
 
-    // Reads "macro.config"; a file that exists but cannot be parsed is kept
-    // as "macro.config.bak" before the library starts empty.
+    // Reads "macro.config". A damaged one (unreadable, too large, not JSON or
+    // not a list) is set aside as "macro.config.damaged-<time>" and the library
+    // starts empty. Entries sharing an identifier are given their own, each
+    // with its own copy of the file.
     void Load();
     const std::vector<MacroEntry>& Entries() const { return m_entries; }
     std::vector<std::string> Names() const;
@@ -66,9 +68,11 @@ private:
     bool HasName(const std::string& name, int except = -1) const;
     bool WriteList(const std::vector<MacroEntry>& entries) const;
     MacroResult Append(const std::string& name);
+    void SeparateSharedFiles();
 
     std::filesystem::path m_folder;
     std::vector<MacroEntry> m_entries;
+    bool m_listReplaceable = true; // false while a damaged list could not be set aside
 };
 
 // Key assignments after macro `deleted` went: keys on it get their default

@@ -1,12 +1,12 @@
 #include "profile/json_helpers.h"
 
 #include "platform/debug_out.h"
+#include "profile/data_folder_care.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <exception>
@@ -78,14 +78,6 @@ Json::CharReader& Reader() {
         return std::unique_ptr<Json::CharReader>(builder.newCharReader());
     }();
     return *reader;
-}
-
-// Unique among concurrent writers of this process; O_EXCL guards against others.
-fs::path TemporaryPathFor(const fs::path& path) {
-    static std::atomic<unsigned> counter{0};
-    std::string name = "." + path.filename().string() + "." + std::to_string(::getpid()) + "." +
-                       std::to_string(counter.fetch_add(1)) + ".tmp";
-    return path.parent_path() / name;
 }
 
 FileStamp StampFrom(const struct stat& info) {
@@ -185,6 +177,7 @@ bool WriteFileAtomic(const fs::path& path, std::string_view bytes, WriteOptions 
     if (path.empty() || !path.has_filename()) {
         return false;
     }
+    // O_EXCL: the name is unique in this process, and never taken from another.
     fs::path temporary = TemporaryPathFor(path);
     FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (fd.get() < 0) {
@@ -205,6 +198,8 @@ bool WriteFileAtomic(const fs::path& path, std::string_view bytes, WriteOptions 
         ::unlink(temporary.c_str());
         return false;
     }
+    // Noted for the flush at exit or suspend: the rename is not on disk yet.
+    NoteWrittenFile(path);
     // Taken after the rename, which changes the file's ctime.
     if (options.written != nullptr) {
         *options.written = StampOf(path);

@@ -71,6 +71,7 @@ std::string StyledText(const Json::Value& value);
 // every accepted change (each slider step), and a flush costs milliseconds.
 // Replacing by rename still leaves the old or the new content after a crash on
 // the usual Linux file systems (ext4, xfs, btrfs order the data before the rename).
+// Every replaced file is noted for FlushWrittenFiles() (data_folder_care.h).
 enum class Durable { No, Yes };
 struct WriteOptions {
     Durable durable = Durable::No;

@@ -1,11 +1,13 @@
 #include "profile/profile_list.h"
 
+#include "profile/data_folder_care.h"
 #include "profile/json_helpers.h"
 #include "profile/text_utils.h"
 #include "profile/timestamp_name.h"
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 
 namespace kx {
 namespace fs = std::filesystem;
@@ -35,6 +37,38 @@ Json::Value ListEntry(const ProfileEntry& e) {
     v["profileislink"] = 0;
     v["profilelinkmame"] = "";
     return v;
+}
+
+// A list as written: an object whose "profilelist" is an array of objects.
+bool IsProfileList(const json::ParsedFile& file) {
+    const Json::Value& list = json::Member(file.root, "profilelist");
+    return file.status == json::ReadStatus::Ok && list.isArray() &&
+           std::all_of(list.begin(), list.end(), [](const Json::Value& e) { return e.isObject(); });
+}
+
+// Profile files of the folder by their own identifier and name, oldest first
+// (the identifiers are creation times); names made unique as an import's are.
+std::vector<ProfileEntry> ProfilesInFolder(const fs::path& folder) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".Json" && IsIdentifierName(it->path().stem().string()))
+            files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    std::vector<ProfileEntry> entries;
+    std::vector<std::string> names;
+    for (const fs::path& path : files) {
+        const Json::Value root = json::ParseJsonFile(path);
+        if (entries.size() >= kMaxProfiles || !root.isObject() || !root.isMember("profilename") ||
+            !root.isMember("profileUUID"))
+            continue;
+        std::string name = json::ToString(root["profilename"]);
+        if (IsBlank(name))
+            name = path.stem().string();
+        names.push_back(ImportProfileName(names, name));
+        entries.push_back({names.back(), path.stem().string()});
+    }
+    return entries;
 }
 
 } // namespace
@@ -86,6 +120,8 @@ bool ProfileList::HasName(const std::string& name, int except) const {
 }
 
 bool ProfileList::WriteList() const {
+    if (!m_listReplaceable)
+        return false;
     Json::Value root(Json::objectValue);
     root["profilelist"] = Json::Value(Json::arrayValue);
     for (const ProfileEntry& e : m_entries)
@@ -98,24 +134,85 @@ bool ProfileList::WriteList() const {
 
 ProfileResult ProfileList::Load() {
     m_entries.clear();
-    const json::ParsedFile file = json::ReadJsonFile(m_folder / kProfileListFile);
-    if (file.status == json::ReadStatus::Malformed) // never replaced without a copy
-        json::WriteFileAtomic(m_folder / (std::string(kProfileListFile) + ".bak"), file.bytes,
-                              {json::Durable::Yes});
-    const Json::Value& list = json::Member(file.root, "profilelist");
-    for (Json::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i) {
-        std::string uuid = json::ToString(json::Member(list[i], "profileUUID"));
+    m_selected = 0;
+    m_listReplaceable = true;
+    const fs::path path = m_folder / kProfileListFile;
+    const json::ParsedFile file = json::ReadJsonFile(path);
+    if (IsProfileList(file)) {
+        ReadEntries(file.root);
+        if (!m_entries.empty())
+            return SeparateSharedFiles() ? ProfileResult::Ok : ProfileResult::WriteFailed;
+    } else if (!MakeRoomForFreshFile(path, file.status)) {
+        // Never replaced without a copy: shown from the folder, not written.
+        m_listReplaceable = false;
+        m_entries = ProfilesInFolder(m_folder);
+        return ProfileResult::WriteFailed;
+    }
+    return Rebuild();
+}
+
+void ProfileList::ReadEntries(const Json::Value& root) {
+    const Json::Value& list = json::Member(root, "profilelist");
+    for (const Json::Value& item : list) {
+        std::string uuid = json::ToString(json::Member(item, "profileUUID"));
         if (!IsIdentifierName(uuid))
             uuid.clear();
-        m_entries.push_back({json::ToString(json::Member(list[i], "profilename")), uuid});
+        m_entries.push_back({json::ToString(json::Member(item, "profilename")), uuid});
     }
-    if (m_entries.empty()) {
-        m_selected = 0;
-        return Append("profile1", json::ParseJsonFile(m_template));
-    }
-    const int select = static_cast<int>(json::IntMember(file.root, "profileselect"));
+    const int select = static_cast<int>(json::IntMember(root, "profileselect"));
     m_selected = select >= 0 && select < Count() ? select : 0;
-    return ProfileResult::Ok;
+}
+
+// The profiles already in the folder make the new list, so none is left
+// without an entry; "profile1" from the template when there are none.
+ProfileResult ProfileList::Rebuild() {
+    m_entries = ProfilesInFolder(m_folder);
+    m_selected = 0;
+    if (m_entries.empty())
+        return Append("profile1", json::ParseJsonFile(m_template));
+    return WriteList() ? ProfileResult::Ok : ProfileResult::WriteFailed;
+}
+
+// Two entries on one file would delete each other's data: each later one gets
+// an identifier of its own and a copy of the file.
+bool ProfileList::SeparateSharedFiles() {
+    std::set<std::string> taken;
+    for (const ProfileEntry& e : m_entries)
+        taken.insert(e.uuid);
+    std::set<std::string> seen;
+    bool changed = false;
+    for (ProfileEntry& e : m_entries) {
+        if (e.uuid.empty() || seen.insert(e.uuid).second)
+            continue;
+        const std::string id = MakeUniqueTimestampName(m_folder, ".Json", taken);
+        const bool copied = !id.empty() && CopyProfileFile(e.uuid, id, e.name);
+        e.uuid = copied ? id : std::string(); // without a copy, no file of its own
+        taken.insert(id);
+        changed = true;
+    }
+    return !changed || WriteList();
+}
+
+bool ProfileList::CopyProfileFile(const std::string& from, const std::string& to,
+                                  const std::string& name) const {
+    json::ParsedFile file = json::ReadJsonFile(m_folder / (from + ".Json"));
+    const fs::path target = m_folder / (to + ".Json");
+    switch (file.status) {
+    case json::ReadStatus::Missing:
+        return true; // nothing to copy; the entry's file is made when it is saved
+    case json::ReadStatus::Ok:
+        if (file.root.isObject()) {
+            file.root["profilename"] = name;
+            file.root["profileUUID"] = to;
+            return json::WriteJsonFile(target, file.root);
+        }
+        [[fallthrough]];
+    case json::ReadStatus::Malformed:
+    case json::ReadStatus::Empty:
+        return json::WriteFileAtomic(target, file.bytes);
+    default:
+        return false;
+    }
 }
 
 ProfileResult ProfileList::Select(int index) {

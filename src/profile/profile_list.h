@@ -40,8 +40,11 @@ class ProfileList {
 public:
     ProfileList(std::filesystem::path folder, std::filesystem::path templatePath, int deviceType);
 
-    // Reads the list; a missing, empty or damaged list (damaged: kept as
-    // "ProfileList.ini.bak") becomes a fresh list holding "profile1".
+    // Reads the list. A missing, empty or damaged one (unreadable, too large,
+    // not JSON or not a list) is rebuilt from the profile files in the folder,
+    // or holds "profile1" when there are none; a damaged list is first set
+    // aside as "ProfileList.ini.damaged-<time>". Entries sharing an identifier
+    // are given their own, each with its own copy of the file.
     ProfileResult Load();
     const std::vector<ProfileEntry>& Entries() const { return m_entries; }
     std::vector<std::string> Names() const;
@@ -66,6 +69,11 @@ public:
     ProfileResult Reset();
 
 private:
+    void ReadEntries(const Json::Value& root);
+    ProfileResult Rebuild();
+    bool SeparateSharedFiles();
+    bool CopyProfileFile(const std::string& from, const std::string& to,
+                         const std::string& name) const;
     ProfileResult Append(const std::string& name, Json::Value document);
     bool WriteList() const;
     bool HasName(const std::string& name, int except = -1) const;
@@ -75,6 +83,7 @@ private:
     int m_deviceType;
     std::vector<ProfileEntry> m_entries;
     int m_selected = 0;
+    bool m_listReplaceable = true; // false while a damaged list could not be set aside
 };
 
 } // namespace kx

@@ -93,6 +93,18 @@ std::string MakeUniqueTimestampName(const std::filesystem::path& folder,
     return MakeUniqueTimestampName(folder, extension, std::chrono::system_clock::now());
 }
 
+std::string MakeUniqueTimestampName(const std::filesystem::path& folder, std::string_view extension,
+                                    const std::set<std::string>& taken) {
+    auto when = std::chrono::system_clock::now();
+    for (int attempt = 0; attempt < kMaxUniqueAttempts; ++attempt) {
+        std::string name = MakeUniqueTimestampName(folder, extension, when);
+        if (name.empty() || !taken.contains(name))
+            return name;
+        when += std::chrono::milliseconds(1);
+    }
+    return {};
+}
+
 bool IsIdentifierName(std::string_view name) {
     if (MatchesGroups(name, '_', {0, 2, 2, 2, 2, 2, 3}, ::isdigit)) {
         return true;

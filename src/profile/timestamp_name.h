@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,10 @@ std::string MakeUniqueTimestampName(const std::filesystem::path& folder, std::st
                                     std::chrono::system_clock::time_point when);
 std::string MakeUniqueTimestampName(const std::filesystem::path& folder,
                                     std::string_view extension);
+// The same, also passing over the names in `taken` (identifiers a list holds
+// whose files do not exist).
+std::string MakeUniqueTimestampName(const std::filesystem::path& folder, std::string_view extension,
+                                    const std::set<std::string>& taken);
 
 // The timestamp form above, or a GUID (8-4-4-4-12 hex digits, braces optional).
 // Such a name cannot leave its folder or name a hidden file.

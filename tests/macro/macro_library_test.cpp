@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -142,14 +143,91 @@ TEST_F(MacroLibraryTest, FailedListWriteLeavesEverythingAsItWas) {
     EXPECT_EQ(Assignments(profile), (std::vector<int>{m, m | 0x100, m | 0x200}));
 }
 
-TEST_F(MacroLibraryTest, UnparsableListIsKeptAsBackup) {
-    const std::string damaged = R"({"MacroInfo": [ {"MacroName": "precious", )";
-    std::ofstream(m_dir / "macro.config") << damaged;
+std::vector<fs::path> Backups(const fs::path& folder) {
+    std::vector<fs::path> found;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().starts_with("macro.config.damaged-"))
+            found.push_back(e.path());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+TEST_F(MacroLibraryTest, DamagedListIsSetAsideAndEveryDamageKeepsItsOwnBackup) {
+    const std::string damages[] = {
+        R"({"MacroInfo": [ {"MacroName": "precious", )", // not JSON
+        R"([{"MacroName": "a"}])",                       // not an object
+        R"({"MacroInfo": 4})",                           // list not an array
+        R"({"MacroInfo": ["a"]})",                       // entry not an object
+    };
+    std::vector<std::string> kept;
+    for (const std::string& damaged : damages) {
+        SCOPED_TRACE(damaged);
+        std::ofstream(m_dir / "macro.config", std::ios::trunc) << damaged;
+        fs::permissions(m_dir / "macro.config", fs::perms::owner_read);
+        MacroLibrary lib = Fresh();
+        EXPECT_EQ(lib.Count(), 0);
+        ASSERT_EQ(lib.Add(), MacroResult::Ok);
+        EXPECT_EQ(Fresh().Count(), 1);
+        EXPECT_EQ(fs::status(m_dir / "macro.config").permissions() & fs::perms::owner_write,
+                  fs::perms::owner_write)
+            << "the fresh list is a new file, not one with the damaged file's mode";
+        kept.push_back(damaged);
+        std::vector<std::string> backups;
+        for (const fs::path& b : Backups(m_dir.Path()))
+            backups.push_back(Read(b.filename()));
+        std::sort(backups.begin(), backups.end());
+        std::sort(kept.begin(), kept.end());
+        EXPECT_EQ(backups, kept) << "no backup replaces an earlier one";
+    }
+}
+
+TEST_F(MacroLibraryTest, OversizedListIsSetAsideWhole) {
+    std::ofstream(m_dir / "macro.config") << "{}";
+    fs::resize_file(m_dir / "macro.config", json::kMaxJsonFileSize + 1);
     MacroLibrary lib = Fresh();
-    EXPECT_EQ(lib.Count(), 0);
-    EXPECT_EQ(Read("macro.config.bak"), damaged);
     ASSERT_EQ(lib.Add(), MacroResult::Ok);
-    EXPECT_EQ(Read("macro.config.bak"), damaged) << "the user's list survives the repair";
+    const std::vector<fs::path> backups = Backups(m_dir.Path());
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(fs::file_size(backups[0]), json::kMaxJsonFileSize + 1);
+}
+
+TEST_F(MacroLibraryTest, EntriesSharingAFileGetTheirOwnCopy) {
+    const std::string id = "2026_01_02_03_04_05_006";
+    std::ofstream(m_dir / "macro.config")
+        << R"({"MacroInfo": [ {"MacroName": "a", "Guid": ")" << id
+        << R"("}, {"MacroName": "b", "Guid": ")" << id << R"("} ]})";
+    const std::string events =
+        R"({"Events": [ {"Type": 10, "Button": 4, "Action": "down", "Delay": "5"} ]})";
+    std::ofstream(m_dir / (id + ".mac")) << events;
+    MacroLibrary lib = Fresh();
+    ASSERT_EQ(lib.Count(), 2);
+    EXPECT_NE(lib.Entries()[0].guid, lib.Entries()[1].guid);
+    EXPECT_EQ(Read(lib.MacroFile(1).filename()), events) << "a byte copy";
+    EXPECT_EQ(Fresh().Entries()[1].guid, lib.Entries()[1].guid) << "kept in the list file";
+    ASSERT_EQ(lib.Delete(0), MacroResult::Ok);
+    EXPECT_EQ(lib.LoadEvents(0).size(), 1u) << "deleting one entry leaves the other's events";
+}
+
+TEST_F(MacroLibraryTest, DeleteSkipsFilesThatAreNotProfileObjects) {
+    MacroLibrary lib = Fresh();
+    for (int i = 0; i < 3; ++i)
+        lib.Add();
+    const fs::path good = m_dir / "2026_01_02_03_04_05_006.Json";
+    WriteProfile(good, {0, 1, 2});
+    const char* strange[] = {
+        "[1, 2]",  "\"text\"", "7", R"({"Device": 7})", R"({"Device": [3, {"KeyList": 5}, "x"]})",
+        "not json"};
+    for (int i = 0; i < 6; ++i)
+        std::ofstream(m_dir / ("2026_01_02_03_04_06_00" + std::to_string(i) + ".Json"))
+            << strange[i];
+    MacroResult result = MacroResult::WriteFailed;
+    EXPECT_NO_THROW(result = lib.Delete(1));
+    EXPECT_EQ(result, MacroResult::Ok);
+    const int m = 0x70 << 16;
+    EXPECT_EQ(Assignments(good), (std::vector<int>{m, 0x200005, m | 0x100}));
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(Read("2026_01_02_03_04_06_00" + std::to_string(i) + ".Json"), strange[i]);
+    EXPECT_EQ(Fresh().Count(), 2);
 }
 
 TEST_F(MacroLibraryTest, GuidOutsideTheIdentifierFormNamesNoFile) {
