@@ -8,10 +8,51 @@
 namespace kx::ui {
 namespace {
 
-constexpr int kMaxIncludeDepth = 16;
+// What one build and every layout it pulls in have used so far.
+struct BuildState {
+    int layouts = 0;  // layouts being built, one inside another
+    int level = 0;    // controls around the one being built
+    int controls = 0; // controls made, and include repeats
+    QString at;       // the element that pulls in the next layout
+    QString fatal;    // why the whole build stops
+};
+
+// The build under way on this thread: a builder created while one runs (for
+// an include, or by the callback for a compound tree) joins it.
+thread_local BuildState* t_build = nullptr;
+
+class BuildScope {
+public:
+    BuildScope() : m_outer(t_build) { t_build = m_outer ? m_outer : &m_own; }
+    ~BuildScope() { t_build = m_outer; }
+    BuildScope(const BuildScope&) = delete;
+    BuildScope& operator=(const BuildScope&) = delete;
+    bool Nested() const { return m_outer != nullptr; }
+    BuildState& State() const { return *t_build; }
+
+private:
+    BuildState* m_outer;
+    BuildState m_own;
+};
+
+bool Failed() {
+    return !t_build->fatal.isEmpty();
+}
 
 void Debug(const QString& line) {
     DebugOut::Line(line.toStdString());
+}
+
+// Takes the top controls a failed build added to the caller's container out again.
+void RemoveFrom(CControlUI* parent, int count) {
+    auto* container = dynamic_cast<CContainerUI*>(parent);
+    while (container && container->GetCount() > count)
+        container->Remove(container->GetItemAt(count));
+}
+
+int CountOf(CControlUI* parent) {
+    auto* container = dynamic_cast<CContainerUI*>(parent);
+    return container ? container->GetCount() : 0;
 }
 
 } // namespace
@@ -21,39 +62,90 @@ CControlUI* CDialogBuilder::Create(const QString& layout, IDialogBuilderCallback
     m_callback = callback;
     m_manager = manager;
     m_error.clear();
-    XmlNode root;
+    m_source = layout;
+    BuildScope scope;
+    BuildState& state = scope.State();
+    const int before = CountOf(parent);
+    CControlUI* first = nullptr;
+    if (state.layouts >= kMaxLayoutNesting) {
+        state.fatal = state.at + QStringLiteral(": layouts nested deeper than %1: %2")
+                                     .arg(kMaxLayoutNesting)
+                                     .arg(layout);
+    } else {
+        ++state.layouts;
+        first = Load(layout, parent);
+        --state.layouts;
+    }
+    if (!Failed())
+        return first;
+    m_error = state.fatal;
+    if (!scope.Nested()) {
+        if (!m_error.startsWith(m_source))
+            m_error = m_source + QStringLiteral(": ") + m_error;
+        RemoveFrom(parent, before);
+        Debug(QStringLiteral("layout not built: ") + m_error);
+    }
+    return nullptr;
+}
+
+bool CDialogBuilder::Parse(const QString& layout, XmlNode* root) {
+    QString error;
     bool ok = false;
     if (layout.trimmed().startsWith(u'<')) {
-        ok = ParseXml(layout.toUtf8(), &root, &m_error);
+        m_source = QStringLiteral("layout text");
+        ok = ParseXml(layout.toUtf8(), root, &error);
+        error = m_source + QStringLiteral(": ") + error;
     } else {
-        CResourceContext* ctx = manager ? manager->GetResourceContext() : nullptr;
-        const QString path = ctx ? ctx->ResolveXml(layout) : QString(layout).replace(u'\\', u'/');
-        ok = ParseXmlFile(path, &root, &m_error);
+        CResourceContext* ctx = m_manager ? m_manager->GetResourceContext() : nullptr;
+        m_source = ctx ? ctx->ResolveXml(layout) : QString(layout).replace(u'\\', u'/');
+        ok = ParseXmlFile(m_source, root, &error);
     }
-    if (!ok) {
-        Debug(QStringLiteral("layout not built: ") + layout + QStringLiteral(": ") + m_error);
+    if (!ok)
+        t_build->fatal = error;
+    return ok;
+}
+
+CControlUI* CDialogBuilder::Load(const QString& layout, CControlUI* parent) {
+    XmlNode root;
+    if (!Parse(layout, &root))
         return nullptr;
-    }
     CControlUI* first = nullptr;
     if (root.name == QStringLiteral("Window")) {
-        if (manager && !manager->GetRoot()) {
+        if (m_manager && !m_manager->GetRoot()) {
             for (const auto& [name, value] : root.attributes)
-                manager->SetWindowAttribute(name, value);
+                m_manager->SetWindowAttribute(name, value);
         }
         first = BuildChildren(root, parent);
     } else {
         first = BuildControl(root, parent);
     }
-    if (first && !parent && manager)
-        first->SetManager(manager, nullptr, true);
-    if (!first)
+    if (first && !parent && m_manager)
+        first->SetManager(m_manager, nullptr, true);
+    if (!first && !Failed())
         m_error = QStringLiteral("no control in ") + layout;
     return first;
+}
+
+QString CDialogBuilder::Where(const XmlNode& node) const {
+    return m_source + QStringLiteral(": line %1").arg(node.line);
+}
+
+// Counts one more control (or include repeat) at the current nesting level.
+bool CDialogBuilder::Admit(const XmlNode& node) {
+    BuildState& state = *t_build;
+    if (++state.controls > kMaxControls)
+        state.fatal = Where(node) + QStringLiteral(": more than %1 controls").arg(kMaxControls);
+    else if (state.level >= kMaxXmlDepth)
+        state.fatal =
+            Where(node) + QStringLiteral(": controls nested deeper than %1").arg(kMaxXmlDepth);
+    return !Failed();
 }
 
 CControlUI* CDialogBuilder::BuildChildren(const XmlNode& node, CControlUI* parent) {
     CControlUI* first = nullptr;
     for (const XmlNode& child : node.children) {
+        if (Failed())
+            break;
         if (child.name == QStringLiteral("Font")) {
             ApplyFont(child);
         } else if (child.name == QStringLiteral("Default")) {
@@ -70,7 +162,11 @@ CControlUI* CDialogBuilder::BuildChildren(const XmlNode& node, CControlUI* paren
                 first = built;
         }
     }
-    return first;
+    if (!Failed())
+        return first;
+    if (!parent)
+        delete first;
+    return nullptr;
 }
 
 CControlUI* CDialogBuilder::Instantiate(const QString& className) {
@@ -85,9 +181,14 @@ CControlUI* CDialogBuilder::Instantiate(const QString& className) {
 }
 
 CControlUI* CDialogBuilder::BuildControl(const XmlNode& node, CControlUI* parent) {
+    if (!Admit(node))
+        return nullptr;
+    t_build->at = Where(node);
     CControlUI* control = Instantiate(node.name);
-    if (!control) {
-        Debug(QStringLiteral("unknown control class skipped: ") + node.name);
+    if (!control || Failed()) {
+        if (!control)
+            Debug(QStringLiteral("unknown control class skipped: ") + node.name);
+        delete control;
         return nullptr;
     }
     control->SetManager(m_manager, parent, false);
@@ -99,10 +200,17 @@ CControlUI* CDialogBuilder::BuildControl(const XmlNode& node, CControlUI* parent
     for (const auto& [name, value] : node.attributes)
         control->SetAttribute(name, value);
     if (!node.children.empty()) {
-        if (dynamic_cast<CContainerUI*>(control))
+        if (dynamic_cast<CContainerUI*>(control)) {
+            ++t_build->level;
             BuildChildren(node, control);
-        else
+            --t_build->level;
+        } else {
             Debug(QStringLiteral("children of a non-container ignored: ") + node.name);
+        }
+    }
+    if (Failed()) {
+        delete control;
+        return nullptr;
     }
     if (parent) {
         auto* container = dynamic_cast<CContainerUI*>(parent);
@@ -132,21 +240,17 @@ void CDialogBuilder::ApplyFont(const XmlNode& node) {
 }
 
 CControlUI* CDialogBuilder::Include(const XmlNode& node, CControlUI* parent) {
-    if (m_depth >= kMaxIncludeDepth) {
-        Debug(QStringLiteral("include too deep: ") + node.Attribute(QStringLiteral("source")));
-        return nullptr;
-    }
     CControlUI* first = nullptr;
     const int count = std::max(1, attr::ParseInt(node.Attribute(QStringLiteral("count")), 1));
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && Admit(node); ++i) {
+        t_build->at = Where(node);
         CDialogBuilder inner;
-        inner.m_depth = m_depth + 1;
         CControlUI* built =
             inner.Create(node.Attribute(QStringLiteral("source")), m_callback, m_manager, parent);
         if (!first)
             first = built;
     }
-    return first;
+    return Failed() ? nullptr : first;
 }
 
 } // namespace kx::ui

@@ -3,11 +3,22 @@
 // the library's own classes first, then the context's control factory, then
 // the callback; a name none of them knows is skipped (with its children) and
 // reported on the debug output.
+//
+// One build counts everything it pulls in: included files and the compound
+// trees the callback builds with builders of its own. A damaged file among
+// them, or a build past a limit, fails the whole build.
 #pragma once
 
 #include <QString>
 
 namespace kx::ui {
+
+// Bounds on one build, so a hostile skin fails fast instead of exhausting the
+// stack or building for minutes. The whole shipped skin holds fewer than 1,500
+// elements and nests 8 controls deep; controls are nested at most
+// kMaxXmlDepth deep, and layouts (includes, compound trees) 16 deep.
+inline constexpr int kMaxControls = 10000;
+inline constexpr int kMaxLayoutNesting = 16;
 
 class CControlUI;
 class CPaintManagerUI;
@@ -25,14 +36,20 @@ protected:
 class CDialogBuilder {
 public:
     // Builds the layout; its top controls are added to parent when given.
-    // Answers the first top control, or null when the file cannot be read or
-    // holds no control. A <Window> element sets the manager's window
-    // properties only while the manager has no root yet.
+    // Answers the first top control, or null when the file cannot be read,
+    // is damaged, passes a limit or holds no control; GetLastError() then
+    // says why, naming the file and line. A failed build leaves parent as it
+    // was. A <Window> element sets the manager's window properties only while
+    // the manager has no root yet.
     CControlUI* Create(const QString& layout, IDialogBuilderCallback* callback,
                        CPaintManagerUI* manager, CControlUI* parent = nullptr);
     QString GetLastError() const { return m_error; }
 
 private:
+    CControlUI* Load(const QString& layout, CControlUI* parent);
+    bool Parse(const QString& layout, XmlNode* root);
+    bool Admit(const XmlNode& node);
+    QString Where(const XmlNode& node) const;
     CControlUI* BuildChildren(const XmlNode& node, CControlUI* parent);
     CControlUI* BuildControl(const XmlNode& node, CControlUI* parent);
     CControlUI* Instantiate(const QString& className);
@@ -42,7 +59,7 @@ private:
     IDialogBuilderCallback* m_callback = nullptr;
     CPaintManagerUI* m_manager = nullptr;
     QString m_error;
-    int m_depth = 0;
+    QString m_source; // the file being built, for error texts
 };
 
 // The library's own control for a class name ("Button", "VerticalLayout", ...), or null.

@@ -4,47 +4,45 @@
 #include "ui/control_ui.h"
 #include "ui/paint_manager.h"
 #include "ui/resource_context.h"
-
-#include <QFile>
-#include <QXmlStreamReader>
+#include "ui/xml_node.h"
 
 namespace kx::ui {
 namespace {
 
-// Reads the file's elements of the given root as (element, attributes) pairs.
-template <class Visit> bool ReadTable(const QString& path, const QString& rootName, Visit visit) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+// Visits the children of the file's root element, which must be rootName.
+template <class Visit>
+bool ReadTable(const QString& path, const QString& rootName, QString* error, Visit visit) {
+    XmlNode root;
+    if (!ParseXmlFile(path, &root, error))
         return false;
-    QXmlStreamReader xml(&file);
-    if (!xml.readNextStartElement() || xml.name() != rootName)
+    if (root.name != rootName) {
+        *error = path + QStringLiteral(": root element is <%1>, not <%2>").arg(root.name, rootName);
         return false;
-    while (xml.readNextStartElement()) {
-        visit(xml.name().toString(), xml.attributes());
-        xml.skipCurrentElement();
     }
-    return !xml.hasError();
+    for (const XmlNode& child : root.children)
+        visit(child);
+    return true;
 }
 
 } // namespace
 
 bool CResourceManager::LoadResource(const QString& file) {
     QHash<QString, QString> xmlIds, imageIds, texts;
-    const bool ok =
-        ReadTable(m_context->ResolvePath(file), QStringLiteral("Res"),
-                  [&](const QString& element, const QXmlStreamAttributes& a) {
-                      const QString id = a.value(QStringLiteral("id")).toString();
-                      if (element == QStringLiteral("Xml"))
-                          xmlIds.insert(id, a.value(QStringLiteral("path")).toString());
-                      else if (element == QStringLiteral("Image"))
-                          imageIds.insert(id, a.value(QStringLiteral("path")).toString());
-                      else if (element == QStringLiteral("Text"))
-                          texts.insert(id, a.value(QStringLiteral("value")).toString());
-                  });
+    const bool ok = ReadTable(m_context->ResolvePath(file), QStringLiteral("Res"), &m_error,
+                              [&](const XmlNode& e) {
+                                  const QString id = e.Attribute(QStringLiteral("id"));
+                                  if (e.name == QStringLiteral("Xml"))
+                                      xmlIds.insert(id, e.Attribute(QStringLiteral("path")));
+                                  else if (e.name == QStringLiteral("Image"))
+                                      imageIds.insert(id, e.Attribute(QStringLiteral("path")));
+                                  else if (e.name == QStringLiteral("Text"))
+                                      texts.insert(id, e.Attribute(QStringLiteral("value")));
+                              });
     if (!ok) {
-        DebugOut::Line("resource table not loaded: " + file.toStdString());
+        DebugOut::Line("resource table not loaded: " + m_error.toStdString());
         return false;
     }
+    m_error.clear();
     m_xml = std::move(xmlIds);
     m_images = std::move(imageIds);
     m_baseTexts = std::move(texts);
@@ -61,17 +59,19 @@ void CResourceManager::Release() {
 
 bool CResourceManager::LoadLanguage(const QString& file) {
     QHash<QString, QString> texts;
-    const bool ok = !file.isEmpty() &&
-                    ReadTable(m_context->ResolvePath(file), QStringLiteral("Language"),
-                              [&](const QString& element, const QXmlStreamAttributes& a) {
-                                  if (element == QStringLiteral("Text"))
-                                      texts.insert(a.value(QStringLiteral("id")).toString(),
-                                                   a.value(QStringLiteral("value")).toString());
-                              });
+    m_error = QStringLiteral("no language file given");
+    const bool ok =
+        !file.isEmpty() && ReadTable(m_context->ResolvePath(file), QStringLiteral("Language"),
+                                     &m_error, [&](const XmlNode& e) {
+                                         if (e.name == QStringLiteral("Text"))
+                                             texts.insert(e.Attribute(QStringLiteral("id")),
+                                                          e.Attribute(QStringLiteral("value")));
+                                     });
     if (!ok) {
-        DebugOut::Line("language file not loaded: " + file.toStdString());
+        DebugOut::Line("language file not loaded: " + m_error.toStdString());
         return false;
     }
+    m_error.clear();
     m_texts = std::move(texts);
     return true;
 }

@@ -29,6 +29,8 @@ public:
     explicit CResourceManager(CResourceContext* context) : m_context(context) {}
 
     // The resource table (file relative to the skin folder, or absolute).
+    // False when the file is missing, damaged or past the reader's limits;
+    // GetLastError() then names the file, the line and the reason.
     bool LoadResource(const QString& file);
     // Forgets the resource table, the language table and the text query.
     void Release();
@@ -39,6 +41,8 @@ public:
     // Replaces the language table with the file's texts. False when the file
     // is missing or not a language file; the previous table then stays.
     bool LoadLanguage(const QString& file);
+    // Why the last LoadResource or LoadLanguage failed; empty after a success.
+    QString GetLastError() const { return m_error; }
     void SetLanguage(const QString& name) { m_language = name; }
     QString GetLanguage() const { return m_language; }
 
@@ -60,6 +64,7 @@ private:
     QHash<QString, QString> m_xml;
     QHash<QString, QString> m_images;
     ITextQuery* m_query = nullptr;
+    QString m_error;
 };
 
 } // namespace kx::ui

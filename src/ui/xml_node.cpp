@@ -15,40 +15,72 @@ QString XmlNode::Attribute(const QString& key, const QString& fallback) const {
 
 namespace {
 
-void ReadElement(QXmlStreamReader& xml, XmlNode* node) {
+// The limit an element opened at this depth and count would pass, or empty.
+QString LimitPassed(std::size_t depth, int elements) {
+    if (depth > static_cast<std::size_t>(kMaxXmlDepth))
+        return QStringLiteral("elements nested deeper than %1").arg(kMaxXmlDepth);
+    if (elements > kMaxXmlElements)
+        return QStringLiteral("more than %1 elements").arg(kMaxXmlElements);
+    return {};
+}
+
+void Fill(const QXmlStreamReader& xml, XmlNode* node) {
     node->name = xml.name().toString();
+    node->line = static_cast<int>(xml.lineNumber());
     for (const QXmlStreamAttribute& a : xml.attributes())
         node->attributes.append({a.name().toString(), a.value().toString()});
-    while (xml.readNextStartElement()) {
-        node->children.emplace_back();
-        ReadElement(xml, &node->children.back());
+}
+
+// Reads the whole document without recursion; the open elements are a path
+// from the root, so appending to the innermost one never moves the others.
+QString Read(QXmlStreamReader& xml, XmlNode* root) {
+    std::vector<XmlNode*> open;
+    int elements = 0;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement && !open.empty()) {
+            open.pop_back();
+        } else if (token == QXmlStreamReader::StartElement) {
+            const QString limit = LimitPassed(open.size() + 1, ++elements);
+            if (!limit.isEmpty())
+                return limit;
+            if (open.empty() && elements > 1)
+                return QStringLiteral("more than one root element");
+            XmlNode* node = open.empty() ? root : &open.back()->children.emplace_back();
+            Fill(xml, node);
+            open.push_back(node);
+        }
     }
+    if (xml.hasError())
+        return xml.errorString();
+    return elements == 0 ? QStringLiteral("no root element") : QString();
 }
 
 } // namespace
 
 bool ParseXml(const QByteArray& text, XmlNode* root, QString* error) {
     QXmlStreamReader xml(text);
-    if (!xml.readNextStartElement()) {
-        *error = xml.hasError() ? xml.errorString() : QStringLiteral("no root element");
+    XmlNode parsed;
+    const QString reason = Read(xml, &parsed);
+    if (!reason.isEmpty()) {
+        *error = QStringLiteral("line %1: %2").arg(xml.lineNumber()).arg(reason);
         return false;
     }
-    *root = XmlNode();
-    ReadElement(xml, root);
-    if (xml.hasError()) {
-        *error = QStringLiteral("line %1: %2").arg(xml.lineNumber()).arg(xml.errorString());
-        return false;
-    }
+    *root = std::move(parsed);
     return true;
 }
 
 bool ParseXmlFile(const QString& path, XmlNode* root, QString* error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot open ") + path;
+        *error = path + QStringLiteral(": cannot open: ") + file.errorString();
         return false;
     }
-    return ParseXml(file.readAll(), root, error);
+    if (!ParseXml(file.readAll(), root, error)) {
+        *error = path + QStringLiteral(": ") + *error;
+        return false;
+    }
+    return true;
 }
 
 } // namespace kx::ui
