@@ -9,7 +9,6 @@
 #include <QString>
 
 #include <algorithm>
-#include <set>
 
 namespace kx {
 namespace fs = std::filesystem;
@@ -93,25 +92,20 @@ void MacroLibrary::Load() {
     SeparateSharedFiles();
 }
 
-// Two entries on one file would delete each other's events: each later one
-// gets an identifier of its own and a byte copy of the file.
+// Each entry on its own file (a byte copy), so deleting one never takes
+// another's events.
 void MacroLibrary::SeparateSharedFiles() {
-    std::set<std::string> taken;
+    std::vector<std::string> ids;
     for (const MacroEntry& e : m_entries)
-        taken.insert(e.guid);
-    std::set<std::string> seen;
-    bool changed = false;
-    for (MacroEntry& e : m_entries) {
-        if (e.guid.empty() || seen.insert(e.guid).second)
-            continue;
-        const std::string id = MakeUniqueTimestampName(m_folder, ".mac", taken);
-        const bool copied = !id.empty() && CopyMacroFile(m_folder, e.guid, id);
-        e.guid = copied ? id : std::string(); // without a copy, no file of its own
-        taken.insert(id);
-        changed = true;
-    }
-    if (changed)
-        WriteList(m_entries);
+        ids.push_back(e.guid);
+    const auto copy = [this](std::size_t, const std::string& from, const std::string& to) {
+        return CopyMacroFile(m_folder, from, to);
+    };
+    if (!SeparateSharedIdentifiers(m_folder, ".mac", ids, copy))
+        return;
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        m_entries[i].guid = ids[i];
+    WriteList(m_entries);
 }
 
 std::vector<std::string> MacroLibrary::Names() const {

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <set>
 
 namespace kx {
 namespace fs = std::filesystem;
@@ -173,24 +172,19 @@ ProfileResult ProfileList::Rebuild() {
     return WriteList() ? ProfileResult::Ok : ProfileResult::WriteFailed;
 }
 
-// Two entries on one file would delete each other's data: each later one gets
-// an identifier of its own and a copy of the file.
+// Each entry on its own file, so deleting one never takes another's data.
 bool ProfileList::SeparateSharedFiles() {
-    std::set<std::string> taken;
+    std::vector<std::string> ids;
     for (const ProfileEntry& e : m_entries)
-        taken.insert(e.uuid);
-    std::set<std::string> seen;
-    bool changed = false;
-    for (ProfileEntry& e : m_entries) {
-        if (e.uuid.empty() || seen.insert(e.uuid).second)
-            continue;
-        const std::string id = MakeUniqueTimestampName(m_folder, ".Json", taken);
-        const bool copied = !id.empty() && CopyProfileFile(e.uuid, id, e.name);
-        e.uuid = copied ? id : std::string(); // without a copy, no file of its own
-        taken.insert(id);
-        changed = true;
-    }
-    return !changed || WriteList();
+        ids.push_back(e.uuid);
+    const auto copy = [this](std::size_t i, const std::string& from, const std::string& to) {
+        return CopyProfileFile(from, to, m_entries[i].name);
+    };
+    if (!SeparateSharedIdentifiers(m_folder, ".Json", ids, copy))
+        return true;
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        m_entries[i].uuid = ids[i];
+    return WriteList();
 }
 
 bool ProfileList::CopyProfileFile(const std::string& from, const std::string& to,

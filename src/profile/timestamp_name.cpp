@@ -69,11 +69,26 @@ std::string MakeTimestampName() {
 
 std::string MakeUniqueTimestampName(const std::filesystem::path& folder, std::string_view extension,
                                     std::chrono::system_clock::time_point when) {
+    return MakeUniqueTimestampName(folder, extension, {}, when);
+}
+
+std::string MakeUniqueTimestampName(const std::filesystem::path& folder,
+                                    std::string_view extension) {
+    return MakeUniqueTimestampName(folder, extension, std::chrono::system_clock::now());
+}
+
+std::string MakeUniqueTimestampName(const std::filesystem::path& folder, std::string_view extension,
+                                    const std::set<std::string>& taken,
+                                    std::chrono::system_clock::time_point& when) {
     // to_time_t truncates towards zero; start on a whole millisecond so each step
     // gives the next name.
     when = std::chrono::time_point_cast<std::chrono::milliseconds>(when);
     for (int attempt = 0; attempt < kMaxUniqueAttempts; ++attempt) {
         std::string name = MakeTimestampName(when);
+        when += std::chrono::milliseconds(1);
+        if (taken.contains(name)) {
+            continue;
+        }
         std::error_code ec;
         // symlink_status: a dangling link still occupies the name.
         auto status = std::filesystem::symlink_status(folder / (name + std::string(extension)), ec);
@@ -83,26 +98,26 @@ std::string MakeUniqueTimestampName(const std::filesystem::path& folder, std::st
         if (!std::filesystem::exists(status)) {
             return name;
         }
-        when += std::chrono::milliseconds(1);
     }
     return {};
 }
 
-std::string MakeUniqueTimestampName(const std::filesystem::path& folder,
-                                    std::string_view extension) {
-    return MakeUniqueTimestampName(folder, extension, std::chrono::system_clock::now());
-}
-
-std::string MakeUniqueTimestampName(const std::filesystem::path& folder, std::string_view extension,
-                                    const std::set<std::string>& taken) {
+bool SeparateSharedIdentifiers(
+    const std::filesystem::path& folder, std::string_view extension, std::vector<std::string>& ids,
+    const std::function<bool(std::size_t, const std::string&, const std::string&)>& copy) {
+    const std::set<std::string> taken(ids.begin(), ids.end());
+    std::set<std::string> seen;
     auto when = std::chrono::system_clock::now();
-    for (int attempt = 0; attempt < kMaxUniqueAttempts; ++attempt) {
-        std::string name = MakeUniqueTimestampName(folder, extension, when);
-        if (name.empty() || !taken.contains(name))
-            return name;
-        when += std::chrono::milliseconds(1);
+    bool changed = false;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (ids[i].empty() || seen.insert(ids[i]).second) {
+            continue;
+        }
+        const std::string fresh = MakeUniqueTimestampName(folder, extension, taken, when);
+        ids[i] = !fresh.empty() && copy(i, ids[i], fresh) ? fresh : std::string();
+        changed = true;
     }
-    return {};
+    return changed;
 }
 
 bool IsIdentifierName(std::string_view name) {

@@ -5,9 +5,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kx {
 
@@ -22,9 +24,19 @@ std::string MakeUniqueTimestampName(const std::filesystem::path& folder, std::st
 std::string MakeUniqueTimestampName(const std::filesystem::path& folder,
                                     std::string_view extension);
 // The same, also passing over the names in `taken` (identifiers a list holds
-// whose files do not exist).
+// whose files may not exist); `when` ends past the name given, so asking again
+// with it goes on from there.
 std::string MakeUniqueTimestampName(const std::filesystem::path& folder, std::string_view extension,
-                                    const std::set<std::string>& taken);
+                                    const std::set<std::string>& taken,
+                                    std::chrono::system_clock::time_point& when);
+
+// Entries sharing an identifier would delete each other's file: every later
+// one of `ids` gets a fresh identifier, `copy(index, shared, fresh)` giving it
+// its own file; one whose copy fails is cleared (no file of its own). Empty
+// identifiers are left alone. True when any identifier changed.
+bool SeparateSharedIdentifiers(
+    const std::filesystem::path& folder, std::string_view extension, std::vector<std::string>& ids,
+    const std::function<bool(std::size_t, const std::string&, const std::string&)>& copy);
 
 // The timestamp form above, or a GUID (8-4-4-4-12 hex digits, braces optional).
 // Such a name cannot leave its folder or name a hidden file.

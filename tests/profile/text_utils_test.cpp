@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <set>
 
 namespace kx {
 namespace {
@@ -98,6 +99,15 @@ TEST_F(TimestampTest, UniqueNameStepsPastTakenFilesIntoTheNextSecond) {
     EXPECT_EQ(MakeUniqueTimestampName(Folder(), ".Json", At(998)), "2021_03_07_14_05_10_000");
     // Another extension does not occupy the name.
     EXPECT_EQ(MakeUniqueTimestampName(Folder(), ".mac", At(998)), "2021_03_07_14_05_09_998");
+}
+
+TEST_F(TimestampTest, UniqueNamePassesOverNamesAListHoldsAndGoesOnFromTheLast) {
+    test::WriteText(Folder() / "2021_03_07_14_05_09_999.Json", "{}");
+    const std::set<std::string> taken = {"2021_03_07_14_05_09_998", "2021_03_07_14_05_10_000"};
+    auto when = At(998);
+    EXPECT_EQ(MakeUniqueTimestampName(Folder(), ".Json", taken, when), "2021_03_07_14_05_10_001");
+    EXPECT_EQ(MakeUniqueTimestampName(Folder(), ".Json", taken, when), "2021_03_07_14_05_10_002")
+        << "the name just given is not given again though no file has it yet";
 }
 
 TEST(Identifier, OnlyTimestampAndGuidFormsAreFileNames) {
