@@ -20,6 +20,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
@@ -31,6 +32,7 @@ constexpr int kPollMs = 50;
 constexpr int kSettleMs = 400;
 constexpr int kWindowWidth = 800;
 constexpr int kWindowHeight = 572;
+constexpr int kExitDamagedSkin = 3;
 
 // A screenshot needs no screen: without a display, draw off-screen.
 void ChoosePlatform(const AppOptions& options) {
@@ -77,6 +79,13 @@ void ArmScreenshot(CMainWnd& wnd, const QString& file, int& exitCode) {
     });
 }
 
+// A damaged installation is said plainly, and the exit status shows it.
+int Fatal(const QString& what) {
+    std::fprintf(stderr, "kestrelix: %s\n", qPrintable(what));
+    DebugOut::Line(what.toStdString());
+    return kExitDamagedSkin;
+}
+
 } // namespace
 
 int RunApplication(int argc, char** argv, const AppOptions& options) {
@@ -97,7 +106,9 @@ int RunApplication(int argc, char** argv, const AppOptions& options) {
 
     ui::CResourceContext context;
     context.SetResourcePath(programFolder + "/skin");
-    context.Resources().LoadResource("res.xml");
+    if (!context.Resources().LoadResource("res.xml"))
+        return Fatal("the skin's resource table cannot be used: " +
+                     context.Resources().GetLastError());
     RegisterControlClasses(context.Factory());
     BuildFontTable(context, FontFace(fonts));
 
@@ -121,7 +132,7 @@ int RunApplication(int argc, char** argv, const AppOptions& options) {
         wnd.SetProgramBus(&guard.Bus());
         wnd.SetShellServices(&language, &skins);
         if (!wnd.Create(nullptr, "Kestrelix", 0, 0, 0, kWindowWidth, kWindowHeight))
-            return 0;
+            return Fatal("the main window's layout cannot be used: " + wnd.GetCreateError());
         wnd.CenterWindow();
         QObject::connect(&guard, &InstanceGuard::raiseRequested, [&wnd] { wnd.ComeToFront(); });
         if (!options.screenshot.isEmpty())

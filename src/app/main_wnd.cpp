@@ -49,8 +49,8 @@ void CMainWnd::SetProgramBus(ProgramBus* bus) {
         SetLightControl(on == 1, false);
         return true;
     };
-    bus->onGameEvent = [this](int event, int kind, int mode) {
-        return GameEvent(event, kind, mode);
+    bus->onGameEvent = [this](int event, int kind, int mode, std::function<void(bool)> done) {
+        m_gameEvents.Post({event, kind, mode}, std::move(done));
     };
     // The settings window that takes updater progress is not part of the program yet.
     bus->onUpdaterProgress = [](int, int) {};

@@ -4,6 +4,7 @@
 // keeps the tray icon and answers other programs through the program bus.
 #pragma once
 
+#include "app/game_light_queue.h"
 #include "app/skin_observer.h"
 #include "app/window_messages.h"
 #include "device/access/discovery.h"
@@ -104,7 +105,10 @@ public:
     bool LightControl() const { return m_lightControl; }
     void SetLightControl(bool on, bool broadcast);
     // event 0..3 (start, end, kill, death); false when nothing changed.
+    // Applies a game light event now: true when the device and the profile took it.
     bool GameEvent(int event, int kind, int mode);
+    bool GameEventValid(int event, int kind, int mode);
+    const GameLightQueue& GameEvents() const { return m_gameEvents; }
     bool GameRestorePending() const;
     std::uint8_t GamePreviousMode() const { return m_previousMode; }
     void OnSuspend();
@@ -152,7 +156,7 @@ private:
     void OnLanguageApplied();
     void RefreshVersionText();
     void ShowTrayMenu();
-    void ApplyLightMode(model::CCorvantaUSBDevice* device, std::uint8_t mode);
+    bool ApplyLightMode(model::CCorvantaUSBDevice* device, std::uint8_t mode);
 
     // Route handlers.
     void OnCloseButton(ui::TNotifyUI& msg, int);
@@ -191,6 +195,9 @@ private:
     // Arrivals (true) and removals seen while suspended, applied on resume.
     std::vector<std::pair<bool, int>> m_whileAsleep;
     std::uint8_t m_previousMode = 1;
+    GameLightQueue m_gameEvents{
+        [this](const GameLightQueue::Event& e) { return GameEventValid(e.event, e.kind, e.mode); },
+        [this](const GameLightQueue::Event& e) { return GameEvent(e.event, e.kind, e.mode); }};
     ProgramBus* m_bus = nullptr;
     ui::CTrayIcon m_tray;
     CAboutWnd* m_about = nullptr;

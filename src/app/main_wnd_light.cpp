@@ -4,6 +4,7 @@
 #include "app/main_wnd_parts.h"
 #include "app/program_bus.h"
 #include "device/model/corvanta_keyboard_device.h"
+#include "platform/debug_out.h"
 #include "ui/kx_ui.h"
 
 #include <cstring>
@@ -41,32 +42,41 @@ bool CMainWnd::GameRestorePending() const {
     return root && m_pm.HasTimer(root, mainwnd_timer::kGameRestore);
 }
 
-void CMainWnd::ApplyLightMode(model::CCorvantaUSBDevice* device, std::uint8_t mode) {
+bool CMainWnd::ApplyLightMode(model::CCorvantaUSBDevice* device, std::uint8_t mode) {
     device->CommandTransport().SetSynchronised(false);
     LightSetting light = device->GetLightSettingRecord();
     light.mode = mode;
     StoreLight(device, light);
-    device->SaveProfile();
+    const bool saved = device->SaveProfile();
     device->ApplyLightSettings();
-    device->WriteProfileRecord();
+    const bool written = device->WriteProfileRecord() == proto::kResultOk;
+    if (!saved || !written)
+        DebugOut::Line(std::string("game light: ") + (saved ? "" : "profile not saved ") +
+                       (written ? "" : "device did not take the record"));
+    return saved && written;
 }
 
-bool CMainWnd::GameEvent(int event, int kind, int mode) {
+bool CMainWnd::GameEventValid(int event, int kind, int mode) {
     if (event < 0 || event > 3 || kind < 0 || kind > 2)
         return false;
     model::CCorvantaUSBDevice* device = SelectedDevice();
-    if (!device || mode < 0 || static_cast<std::size_t>(mode) >= ModeCount(device))
+    return device && mode >= 0 && static_cast<std::size_t>(mode) < ModeCount(device);
+}
+
+bool CMainWnd::GameEvent(int event, int kind, int mode) {
+    if (!GameEventValid(event, kind, mode))
         return false;
+    model::CCorvantaUSBDevice* device = SelectedDevice();
     // The mode to come back to is the user's own: events during a running
     // game light keep the one taken when it began.
     if (!GameRestorePending()) {
         const std::uint8_t current = device->GetLightSettingRecord().mode;
         m_previousMode = current == 0 || current > 20 ? 1 : current;
     }
-    ApplyLightMode(device, static_cast<std::uint8_t>(mode));
+    const bool ok = ApplyLightMode(device, static_cast<std::uint8_t>(mode));
     if (ui::CControlUI* root = GetPaintManager().GetRoot())
         GetPaintManager().SetTimer(root, mainwnd_timer::kGameRestore, kGameRestoreMs);
-    return true;
+    return ok;
 }
 
 void CMainWnd::OnSuspend() {

@@ -3,6 +3,11 @@
 #include "device/access/supported_devices.h"
 #include "platform/debug_out.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <memory>
+#include <optional>
+
 namespace kx {
 
 ProgramBus::ProgramBus(QObject* parent) : QObject(parent) {}
@@ -28,7 +33,22 @@ QList<int> ProgramBus::SupportedDevices() {
 }
 
 bool ProgramBus::Game(int event, int kind, int mode) {
-    return onGameEvent && onGameEvent(event, kind, mode);
+    if (!onGameEvent)
+        return false;
+    if (calledFromDBus()) {
+        // The reply goes out when the event's write has happened.
+        setDelayedReply(true);
+        onGameEvent(event, kind, mode,
+                    [reply = message().createReply(), bus = connection()](bool ok) mutable {
+                        reply << ok;
+                        bus.send(reply);
+                    });
+        return false; // not sent: the delayed reply answers
+    }
+    // A call from inside: the outcome when known at once, else accepted.
+    auto outcome = std::make_shared<std::optional<bool>>();
+    onGameEvent(event, kind, mode, [outcome](bool ok) { *outcome = ok; });
+    return outcome->value_or(true);
 }
 
 bool ProgramBus::Game_Start(int kind, int mode) {

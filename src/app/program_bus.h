@@ -4,6 +4,7 @@
 // Every number from outside is range-checked by the handler it reaches.
 #pragma once
 
+#include <QDBusContext>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -11,7 +12,7 @@
 
 namespace kx {
 
-class ProgramBus : public QObject {
+class ProgramBus : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kestrelix.Kestrelix")
 
@@ -20,7 +21,9 @@ public:
 
     // Handlers the main window installs; without one a request changes nothing.
     std::function<bool(int kind, int on)> onLightControl;
-    std::function<bool(int event, int kind, int mode)> onGameEvent;
+    // Answers through `done`, perhaps later (events are applied at most every
+    // 100 ms); a bus caller's reply waits for it.
+    std::function<void(int event, int kind, int mode, std::function<void(bool)> done)> onGameEvent;
     std::function<void(int wParam, int lParam)> onUpdaterProgress;
 
     // Sent by the main window.
@@ -43,6 +46,7 @@ public slots:
     Q_SCRIPTABLE bool SetLightControl(int kind, int on);
     Q_SCRIPTABLE QList<int> SupportedDevices();
     // Game light events: kind 0, 1 or 2 sets light mode `mode` for 5 seconds.
+    // The answer says whether the device and the profile took it.
     Q_SCRIPTABLE bool Game_Start(int kind, int mode);
     Q_SCRIPTABLE bool Game_End(int kind, int mode);
     Q_SCRIPTABLE bool Game_Kill(int kind, int mode);

@@ -97,6 +97,7 @@ bool WindowImplBase::Create(QWidget* parent, const QString& title, unsigned styl
     CDialogBuilder builder;
     CControlUI* root = builder.Create(GetSkinFile(), this, &m_pm);
     if (!root) {
+        m_createError = builder.GetLastError();
         DebugOut::Line("window not created, layout failed: " + GetSkinFile().toStdString());
         m_host->Detach();
         delete m_host;

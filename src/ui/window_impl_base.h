@@ -57,6 +57,8 @@ public:
     // cx, cy = 0: the layout's size. Positions and sizes are layout units.
     bool Create(QWidget* parent, const QString& title, unsigned style = 0, int x = 0, int y = 0,
                 int cx = 0, int cy = 0);
+    // Why the last Create failed (the layout's error); empty otherwise.
+    QString GetCreateError() const { return m_createError; }
     void ShowWindow(bool show = true, bool takeFocus = true);
     // Shows the window modal and returns the code given to Close (-1 when not created).
     int ShowModal();
@@ -96,6 +98,7 @@ private:
     bool m_destroying = false;
     bool m_initSent = false;
     int m_closeCode = 0;
+    QString m_createError;
 };
 
 } // namespace kx::ui

@@ -2,6 +2,9 @@
 // seconds and the user's own mode comes back.
 #include "main_wnd_fixture.h"
 
+#include <filesystem>
+#include <functional>
+
 namespace kx::test {
 namespace {
 
@@ -53,6 +56,54 @@ TEST_F(GameLightTest, SecondStartKeepsTheUsersModeAndTheLastEventRestoresItAfter
     ASSERT_TRUE(WaitUntil([this] { return !m_wnd->GameRestorePending(); }, 7000));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4500));
     EXPECT_EQ(Mode(), expected);
+}
+
+// The answer says what happened: a device that refuses or does not answer, or
+// a profile that cannot be written, is a failure.
+TEST_F(GameLightTest, AnswerTellsWhetherTheDeviceAndTheProfileTookIt) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(m_data.Path()) / "Kestrelix" / "keyboard";
+    auto profileFile = [&] {
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().extension() == ".Json" && entry.is_regular_file())
+                return entry.path();
+        return fs::path();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> fault, mend;
+        bool expected;
+    };
+    fs::path blocked;
+    const Case cases[] = {
+        {"all well", [] {}, [] {}, true},
+        {"device refuses the record",
+         [&] { m_kb.firmware->SetStatusFault(proto::kCmdWriteProfileData, proto::kStatusFailed); },
+         [&] { m_kb.firmware->ClearFaults(); }, false},
+        {"device silent", [&] { m_kb.firmware->SetSilent(proto::kCmdWriteProfileData); },
+         [&] { m_kb.firmware->ClearFaults(); }, false},
+        {"profile cannot be written",
+         [&] {
+             // A folder where the profile's temporary file would go: the save fails.
+             blocked = profileFile();
+             ASSERT_FALSE(blocked.empty());
+             fs::rename(blocked, blocked.string() + ".away");
+             fs::create_directory(blocked);
+             fs::create_directory(blocked / "x");
+         },
+         [&] {
+             fs::remove_all(blocked);
+             fs::rename(blocked.string() + ".away", blocked);
+         },
+         false},
+    };
+    int mode = OtherMode();
+    for (const Case& c : cases) {
+        c.fault();
+        EXPECT_EQ(m_wnd->GameEvent(0, 0, mode), c.expected) << c.what;
+        c.mend();
+        mode = OtherMode(mode);
+    }
 }
 
 TEST_F(GameLightTest, NothingHappensWithoutASelectedDevice) {

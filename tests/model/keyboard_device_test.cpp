@@ -328,6 +328,45 @@ TEST_F(KeyboardPageTest, ProfileRecordMapsEveryFieldBothWays) {
     }
 }
 
+// A refresh that does not read the whole record changes nothing: not the
+// page's lighting, not the record copy (what a save would write).
+TEST_F(KeyboardPageTest, RefreshThatReadsNoWholeRecordKeepsTheProfile) {
+    using namespace std::chrono_literals;
+    auto d = Emulate(DeviceModel::Keyboard);
+    ASSERT_TRUE(Attach(d));
+    m_page->OnConnected();
+    struct Case {
+        const char* what;
+        std::function<void()> fault;
+    };
+    const Case cases[] = {
+        // Each reply comes after its request gave up; the next read meets it.
+        {"late replies",
+         [&] {
+             d.firmware->SetReplyDelay(std::chrono::milliseconds(2 * proto::kTimeoutWiredMs + 300));
+         }},
+        // The keyboard's record changed, but only its first chunk arrives.
+        {"second chunk refused",
+         [&] {
+             const int base = m_page->Record()[record::kIndex] * 64;
+             WriteMemory(*d.core, proto::kCmdWriteProfileData,
+                         base + static_cast<int>(record::kMode), {9, 1, 1});
+             d.firmware->SetStatusFault(proto::kCmdReadProfileData, proto::kStatusFailed, 2);
+         }},
+    };
+    for (const Case& c : cases) {
+        const LightSetting light = m_page->GetLightSettingRecord();
+        ASSERT_NE(light.mode, 0) << c.what;
+        const KeyboardRecord record = m_page->Record();
+        c.fault();
+        m_page->OnRefreshRequest();
+        d.firmware->ClearFaults();
+        EXPECT_EQ(m_page->GetLightSettingRecord(), light) << c.what;
+        EXPECT_EQ(m_page->Record(), record) << c.what;
+        std::this_thread::sleep_for(3 * proto::kTimeoutWiredMs * 1ms); // late replies land
+    }
+}
+
 TEST_F(KeyboardPageTest, UnbelievableKeyCountLeavesTheTablesAndClosesTheBracket) {
     static const emu::KeyboardLayout big = [] {
         emu::KeyboardLayout l;

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kx {
@@ -121,6 +122,36 @@ TEST_F(TransportTest, StaleReplyIsSkippedOnce) {
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), info));
     EXPECT_EQ(t->StartConfig(), 1) << "nothing left over for the next exchange";
     EXPECT_EQ(kb.log->Requests().size(), 2u);
+}
+
+// A reply that comes after its request gave up carries the same command byte
+// as the next read of the same area: it must not be taken for that read's data.
+TEST_F(TransportTest, LateReplyToATimedOutReadIsNotTakenForTheNextOne) {
+    using namespace std::chrono_literals;
+    auto kb = Emulate(DeviceModel::Keyboard);
+    auto t = Connect(kb, kLinkWired);
+    const auto profile = kb.core->Area(emu::MemoryArea::Profile);
+    ASSERT_GE(profile.size(), 2 * kChunkWired);
+    struct Case {
+        const char* what;
+        std::chrono::milliseconds settle; // after the timed-out read, before the next
+    };
+    const Case cases[] = {
+        {"late reply already queued when the next read starts", 600ms},
+        {"late reply arriving while the next read waits", 0ms},
+    };
+    for (const Case& c : cases) {
+        kb.firmware->SetReplyDelay(std::chrono::milliseconds(2 * kTimeoutWiredMs + 300));
+        uint8_t index = 0xEE;
+        EXPECT_NE(t->ReadProfileData(&index, 1, kProfileCurrentIndex), 1) << c.what;
+        std::this_thread::sleep_for(c.settle);
+        kb.firmware->SetReplyDelay(0ms);
+        std::vector<uint8_t> chunk(kChunkWired, 0xEE);
+        EXPECT_EQ(t->ReadProfileData(chunk.data(), kChunkWired, kChunkWired), 1) << c.what;
+        EXPECT_TRUE(std::equal(chunk.begin(), chunk.end(), profile.begin() + kChunkWired))
+            << c.what;
+        std::this_thread::sleep_for(2 * kTimeoutWiredMs * 1ms); // let every late reply land
+    }
 }
 
 TEST_F(TransportTest, SilentDeviceTimesOutTwiceThenTheNextCommandWorks) {

@@ -62,7 +62,7 @@ public:
     void SelectFunctionTab(int value) override;
     void SetProfileFiles() override;
     std::string GetProfileName() override;
-    void SaveProfile() override;
+    bool SaveProfile() override;
     void SetDeviceKind(int kind) override;
     void SetLightSetting(std::uint32_t w0, std::uint32_t w1, std::uint32_t w2,
                          std::uint16_t w3) override;

@@ -122,7 +122,8 @@ public:
     virtual int GetFunctionTab() const { return m_functionTab; }
     virtual void SetProfileFiles() {}
     virtual std::string GetProfileName() { return {}; }
-    virtual void SaveProfile() {}
+    // False when the profile could not be written.
+    virtual bool SaveProfile() { return true; }
     virtual void SetDeviceKind(int kind) { m_deviceKind = kind; }
     virtual int GetDeviceKind() const { return m_deviceKind; }
     // The 14-byte light setting as three 32-bit words and one 16-bit word, low byte first.

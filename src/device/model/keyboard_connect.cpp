@@ -125,10 +125,19 @@ void CCorvantaKeyboardDevice::ReadProfileRecord() {
     m_command->SetSynchronised(false);
     KeyboardRecord rec = Record();
     if (m_command->IsOpen()) {
+        // Only a whole, answered record may replace what the user has: a
+        // failed read would otherwise be saved as mode 0, colour 0.
         std::uint8_t index = 0;
-        m_command->ReadProfileData(&index, 1, proto::kProfileCurrentIndex);
-        m_command->ReadProfileData(rec.data(), static_cast<int>(rec.size()),
-                                   index * static_cast<int>(proto::kKeyboardProfileStride));
+        KeyboardRecord read{};
+        if (m_command->ReadProfileData(&index, 1, proto::kProfileCurrentIndex) !=
+                proto::kResultOk ||
+            m_command->ReadProfileData(read.data(), static_cast<int>(read.size()),
+                                       index * static_cast<int>(proto::kKeyboardProfileStride)) !=
+                proto::kResultOk) {
+            DebugOut::Line("profile record not read: the profile is kept as it was");
+            return;
+        }
+        rec = read;
     }
     rec[record::kAlwaysZero] = 0;
     const RecordReading reading =
@@ -337,8 +346,9 @@ std::string CCorvantaKeyboardDevice::GetProfileName() {
     return FileBaseName(m_profile.GetProfilePath());
 }
 
-void CCorvantaKeyboardDevice::SaveProfile() {
-    m_profile.SaveDevice();
+bool CCorvantaKeyboardDevice::SaveProfile() {
+    // Without a profile file the factory template stands in and nothing is due.
+    return m_profile.GetProfilePath().empty() || m_profile.SaveDevice();
 }
 
 int CCorvantaKeyboardDevice::LoadProfile() {

@@ -22,6 +22,17 @@ private:
     std::atomic<int>& m_busy;
 };
 
+// A reply answers a request when it echoes the command byte and, where the
+// device echoes them, the chunk's length and offset: a late reply to an
+// earlier, timed-out request is then never taken for this one's.
+bool Answers(const Frame& reply, const Frame& request) {
+    if (reply[kOffCommand] != request[kOffCommand])
+        return false;
+    const bool echoed = reply[kOffLength] != 0 || FrameOffset(reply.data()) != 0;
+    return !echoed || (reply[kOffLength] == request[kOffLength] &&
+                       FrameOffset(reply.data()) == FrameOffset(request.data()));
+}
+
 void LogFrame(const char* title, const uint8_t* frame) {
     DebugOut::Line(title);
     for (const std::string& line : FormatFrame(frame))
@@ -84,6 +95,8 @@ int CReportTransport::RunExchange(const uint8_t* request, size_t requestLength, 
     uint64_t ticket;
     {
         std::lock_guard lock(m_exchangeLock);
+        if (m_servedTicket == m_nextTicket)
+            DropStaleInput(device); // nobody waits for a reply: anything queued is stale
         if (!device.WriteReport(out.data(), kFrameSize, nullptr, timeout))
             return kResultWriteFailed;
         ticket = m_nextTicket++;
@@ -95,7 +108,7 @@ int CReportTransport::RunExchange(const uint8_t* request, size_t requestLength, 
     {
         std::unique_lock lock(m_exchangeLock);
         m_readTurn.wait(lock, [&] { return m_servedTicket == ticket; });
-        result = ReadLoop(device, out[kOffCommand], wireless, timeout, in, received);
+        result = ReadLoop(device, out, wireless, timeout, in, received);
         ++m_servedTicket;
     }
     m_readTurn.notify_all();
@@ -110,7 +123,17 @@ int CReportTransport::RunExchange(const uint8_t* request, size_t requestLength, 
     return result;
 }
 
-int CReportTransport::ReadLoop(CHidDevice& device, uint8_t command, bool wireless,
+void CReportTransport::DropStaleInput(CHidDevice& device) {
+    Frame stale{};
+    for (int n = 0; n < kMostStaleReports; ++n) {
+        uint32_t received = 0;
+        if (!device.ReadReport(stale.data(), kFrameSize, &received, 0) || received == 0)
+            return;
+        DebugOut::Line("dropped a late reply to an earlier request");
+    }
+}
+
+int CReportTransport::ReadLoop(CHidDevice& device, const Frame& request, bool wireless,
                                uint32_t timeoutMs, Frame& reply, uint32_t& received) {
     for (int read = 0; read < kMaxReadsPerExchange; ++read) {
         reply.fill(0);
@@ -118,7 +141,7 @@ int CReportTransport::ReadLoop(CHidDevice& device, uint8_t command, bool wireles
         if (!device.ReadReport(reply.data(), kFrameSize, &received, timeoutMs))
             continue; // a failed read counts as one of the two
         // The command byte is tested first so that a query whose own byte is 0xAA matches.
-        if (reply[kOffCommand] == command)
+        if (Answers(reply, request))
             return kResultOk;
         if (wireless && reply[kOffCommand] == kReceiverNoAnswer)
             return kResultUnreachable;

@@ -88,8 +88,12 @@ private:
 
     int RunExchange(const uint8_t* request, size_t requestLength, uint8_t* reply,
                     size_t replyLength, uint32_t* bytesRead, bool quiet);
-    int ReadLoop(CHidDevice& device, uint8_t command, bool wireless, uint32_t timeoutMs,
+    int ReadLoop(CHidDevice& device, const proto::Frame& request, bool wireless, uint32_t timeoutMs,
                  proto::Frame& reply, uint32_t& received);
+    // Reads away what an earlier, timed-out exchange left queued (bounded, so a
+    // chattering device cannot hold the exchange).
+    void DropStaleInput(CHidDevice& device);
+    static constexpr int kMostStaleReports = 16;
     // The one chunker behind every chunked command; `src` for writes, `dest` for reads.
     int RunTransfer(const Transfer& transfer, const uint8_t* src, uint8_t* dest);
     int ExchangeChunk(const Transfer& transfer, proto::Frame& request, proto::Frame& reply);
