@@ -14,10 +14,11 @@
 namespace kx::ui {
 
 // Bounds on one build, so a hostile skin fails fast instead of exhausting the
-// stack or building for minutes. The whole shipped skin holds fewer than 1,500
-// elements and nests 8 controls deep; controls are nested at most
-// kMaxXmlDepth deep, and layouts (includes, compound trees) 16 deep.
-inline constexpr int kMaxControls = 10000;
+// stack or building for minutes. The shipped layouts hold 363 elements
+// together and nest 8 controls deep. Controls nest at most kMaxXmlDepth deep,
+// layouts (includes, compound trees) 16 deep. The control count stays
+// modest because making and unmaking widgets grows faster than linearly.
+inline constexpr int kMaxControls = 5000;
 inline constexpr int kMaxLayoutNesting = 16;
 
 class CControlUI;
