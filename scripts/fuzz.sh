@@ -78,6 +78,7 @@ min_len() {
 
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+export LSAN_OPTIONS=suppressions=$root/tests/fuzz/lsan.supp:print_suppressions=0
 findings=$dir/findings
 mkdir -p "$findings"
 failed=()
