@@ -57,9 +57,10 @@ std::vector<ProfileEntry> ProfilesInFolder(const fs::path& folder) {
     std::vector<ProfileEntry> entries;
     std::vector<std::string> names;
     for (const fs::path& path : files) {
+        if (entries.size() >= kMaxProfiles)
+            break;
         const Json::Value root = json::ParseJsonFile(path);
-        if (entries.size() >= kMaxProfiles || !root.isObject() || !root.isMember("profilename") ||
-            !root.isMember("profileUUID"))
+        if (!root.isObject() || !root.isMember("profilename") || !root.isMember("profileUUID"))
             continue;
         std::string name = json::ToString(root["profilename"]);
         if (IsBlank(name))
