@@ -12,6 +12,7 @@
 #include "platform/app_paths.h"
 #include "platform/debug_out.h"
 #include "platform/hid/default_backends.h"
+#include "profile/data_folder_care.h"
 #include "ui/file_dialog.h"
 #include "ui/resource_context.h"
 
@@ -104,6 +105,10 @@ int RunApplication(int argc, char** argv, const AppOptions& options) {
         return 0;
     }
 
+    // Only the running instance gets here: temporaries of a killed writer go.
+    if (const int stale = RemoveStaleTemporaryFiles(paths::UserDataRoot()); stale > 0)
+        DebugOut::Line("removed " + std::to_string(stale) + " stale temporary files");
+
     ui::CResourceContext context;
     context.SetResourcePath(programFolder + "/skin");
     if (!context.Resources().LoadResource("res.xml"))
@@ -140,6 +145,8 @@ int RunApplication(int argc, char** argv, const AppOptions& options) {
         app.exec();
         wnd.StopThreads();
     }
+    if (!FlushWrittenFiles())
+        DebugOut::Line("some saved files could not be flushed to disk");
     return exitCode;
 }
 

@@ -5,6 +5,7 @@
 #include "app/program_bus.h"
 #include "device/model/corvanta_keyboard_device.h"
 #include "platform/debug_out.h"
+#include "profile/data_folder_care.h"
 #include "ui/kx_ui.h"
 
 #include <cstring>
@@ -81,6 +82,7 @@ bool CMainWnd::GameEvent(int event, int kind, int mode) {
 
 void CMainWnd::OnSuspend() {
     m_awake = false;
+    FlushWrittenFiles(); // what was saved survives a suspend that never resumes
     for (auto& family : m_families)
         for (model::CCorvantaUSBDevice* d : family)
             d->SetSoftwareLightControl(false);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -40,6 +41,24 @@ TEST(Screenshot, DemoWindowIsSavedAsPng) {
     EXPECT_EQ(BigEndian(png, 16), 1000u) << "width";
     EXPECT_EQ(BigEndian(png, 20), 640u) << "height";
     EXPECT_GT(png.size(), 10000u) << "a painted window, not an empty image";
+}
+
+// A save killed half-way leaves its temporary file; the next start removes
+// it, and nothing else in the data folder.
+TEST(Screenshot, StartRemovesTemporariesOfKilledSaves) {
+    test::TempDir dir;
+    const std::filesystem::path folder =
+        std::filesystem::path(dir / "data") / "Kestrelix" / "keyboard";
+    std::filesystem::create_directories(folder);
+    const auto stale = folder / ".2026_01_01.Json.999999999.1.tmp"; // its writer is gone
+    const auto kept = folder / "notes.tmp";
+    std::ofstream(stale) << "{";
+    std::ofstream(kept) << "mine";
+    const test::RunResult r =
+        test::Run({KX_KESTRELIX, "--screenshot", dir / "shot.png"}, IsolatedEnvironment(dir));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(kept));
 }
 
 TEST(Screenshot, UnwritableTargetFails) {
