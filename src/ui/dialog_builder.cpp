@@ -46,8 +46,10 @@ void Debug(const QString& line) {
 // Takes the top controls a failed build added to the caller's container out again.
 void RemoveFrom(CControlUI* parent, int count) {
     auto* container = dynamic_cast<CContainerUI*>(parent);
-    while (container && container->GetCount() > count)
-        container->Remove(container->GetItemAt(count));
+    while (container && container->GetCount() > count) {
+        if (!container->Remove(container->GetItemAt(count)))
+            break;
+    }
 }
 
 int CountOf(CControlUI* parent) {
