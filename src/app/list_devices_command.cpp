@@ -7,7 +7,7 @@
 
 namespace kx {
 
-int RunListDevices(const hid::HidSystem& system, std::ostream& out) {
+int RunListDevices(const hid::HidSystem& system, std::ostream& out, std::ostream& err) {
     for (const auto& [index, d] : DiscoverOnce(system)) {
         char line[64];
         std::snprintf(line, sizeof line, "%d %04x:%04x mi=%u col=%u type=%u role=%u ", index,
@@ -15,7 +15,11 @@ int RunListDevices(const hid::HidSystem& system, std::ostream& out) {
         out << line << d.path << "\n";
     }
     out.flush();
-    return 0;
+    const std::vector<hid::AccessProblem> denied = system.AccessProblems();
+    for (const hid::AccessProblem& problem : denied)
+        err << "kestrelix: " << hid::AccessHint(problem) << "\n";
+    err.flush();
+    return denied.empty() ? 0 : 1;
 }
 
 } // namespace kx

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
         std::cout << "kestrelix " << BuildVersionText() << "\n";
         return 0;
     case CliMode::ListDevices:
-        return RunListDevices(*hid::MakeDefaultHidSystem(), std::cout);
+        return RunListDevices(*hid::MakeDefaultHidSystem(), std::cout, std::cerr);
     case CliMode::Probe: {
         const auto system = hid::MakeDefaultHidSystem();
         std::vector<ClaimedEntry> claimed;

@@ -622,6 +622,27 @@ TEST(ReportDescriptorGlobals, PushPopRestoresState) {
     EXPECT_EQ(pressed, (std::vector<uint16_t>{2}));
 }
 
+// The kernel takes a data item before the first Report ID as report 0; so do we,
+// and the reports that do carry an id read as before.
+TEST(ReportIds, ItemBeforeTheFirstReportIdBelongsToReportZero) {
+    const Bytes d =
+        Cat({{0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x09, 0x30,
+              0x75, 0x08, 0x95, 0x01, 0x81, 0x02, 0x85, 0x01, 0x09, 0x31, 0x81, 0x02, 0xC0}});
+    const ReportDescriptor r = ParseReportDescriptor(d);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.usesReportIds);
+    ASSERT_EQ(r.collections.size(), 1u);
+    EXPECT_EQ(r.collections[0].reportIds, (std::vector<uint8_t>{0, 1}));
+    EXPECT_EQ(r.collections[0].of(In).byteLength, 2);
+    uint32_t value = 0;
+    const Bytes numbered = {1, 0x42};
+    EXPECT_EQ(GetUsageValue(r.collections[0], In, 0x01, 0x31, numbered.data(), 2, value), Ok);
+    EXPECT_EQ(value, 0x42u);
+    const Bytes unnumbered = {0, 0x17};
+    EXPECT_EQ(GetUsageValue(r.collections[0], In, 0x01, 0x30, unnumbered.data(), 2, value), Ok);
+    EXPECT_EQ(value, 0x17u);
+}
+
 // ---------------------------------------------------------------------------
 // Malformed descriptors: refused with a reason, never a crash.
 
@@ -664,8 +685,6 @@ INSTANTIATE_TEST_SUITE_P(Inputs, Malformed, testing::Values(
             Cat({kOpen, {0x75, 0x08, 0x96, 0x00, 0x10, 0x81, 0x02, 0x81, 0x02, 0xC0}})},
     BadCase{"ReportIdZero", Cat({kOpen, {0x85, 0x00, 0x75, 0x08, 0x95, 0x01, 0x81, 0x02, 0xC0}})},
     BadCase{"ReportIdTooWide", Cat({kOpen, {0x86, 0x00, 0x01, 0xC0}})},
-    BadCase{"ItemBeforeFirstReportId",
-            Cat({kOpen, {0x75, 0x08, 0x95, 0x01, 0x81, 0x02, 0x85, 0x01, 0x81, 0x02, 0xC0}})},
     BadCase{"UsageRangeBackwards",
             Cat({kOpen, {0x19, 0x05, 0x29, 0x01, 0x75, 0x08, 0x95, 0x01, 0x81, 0x02, 0xC0}})},
     BadCase{"UsageRangeAcrossPages",

@@ -71,6 +71,7 @@ bool Discovery::Pass(std::stop_token stop, bool& firstPass) {
         if (!m_device.Enumerate())
             return false;
         const bool handedOff = Arrivals(stop);
+        TellAccessProblems();
         if (firstPass && handedOff) {
             firstPass = false;
             m_queue.Post([listener = &m_listener] { listener->OnFirstPassDone(); });
@@ -93,7 +94,10 @@ bool Discovery::Arrivals(std::stop_token stop) {
         if (!m_list.PreMatch(candidate))
             continue;
         if (!m_device.Open(*path, true, false, true, false)) {
-            m_retryDue = true; // tried again on the next pass
+            // Tried again soon; a permission only changes with a rule, a replug
+            // or a new session, which a change event or the slow pass sees.
+            if (!m_system.AccessDenied(*path))
+                m_retryDue = true;
             continue;
         }
         candidate.vendorId = m_device.GetAttributes().vendorId;
@@ -108,6 +112,19 @@ bool Discovery::Arrivals(std::stop_token stop) {
         }
     }
     return true;
+}
+
+void Discovery::TellAccessProblems() {
+    std::set<std::string> present;
+    for (const hid::AccessProblem& problem : m_system.AccessProblems()) {
+        present.insert(problem.node);
+        if (!m_toldDenied.insert(problem.node).second)
+            continue;
+        m_queue.Post([listener = &m_listener, hint = hid::AccessHint(problem)] {
+            listener->OnAccessDenied(hint);
+        });
+    }
+    std::erase_if(m_toldDenied, [&](const std::string& node) { return !present.count(node); });
 }
 
 bool Discovery::Removals(std::stop_token stop) {

@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <set>
+#include <string>
 #include <thread>
 
 namespace kx {
@@ -22,6 +24,9 @@ public:
     virtual void OnDeviceRemoved(int index) = 0;
     // The first pass that enumerated has finished (sent once, without waiting).
     virtual void OnFirstPassDone() = 0;
+    // A supported collection is present but may not be opened: told once per
+    // node (without waiting), with what the user can do about it.
+    virtual void OnAccessDenied(const std::string& /*hint*/) {}
 };
 
 class Discovery {
@@ -47,6 +52,7 @@ private:
     bool Pass(std::stop_token stop, bool& firstPass);
     bool Arrivals(std::stop_token stop);
     bool Removals(std::stop_token stop);
+    void TellAccessProblems();
 
     const hid::HidSystem& m_system;
     KnownDeviceList& m_list;
@@ -54,7 +60,8 @@ private:
     CallQueue& m_queue;
     CHidDevice m_device;
     std::atomic<bool> m_finished{false};
-    bool m_retryDue = false; // a matching collection could not be opened this pass
+    bool m_retryDue = false;            // a matching collection could not be opened this pass
+    std::set<std::string> m_toldDenied; // nodes whose permission problem was told
     std::jthread m_thread;
 };
 

@@ -120,8 +120,8 @@ bool CHidDevice::Open(const std::string& path, bool readAccess, bool writeAccess
 
 bool CHidDevice::Reopen() {
     std::lock_guard lock(m_openMutex);
-    ReleasePending();
     FreeCapabilities();
+    m_gone = false;
     if (m_devicePath.empty())
         return false;
     auto connection = m_system.Open(m_devicePath, {m_readAccess, m_writeAccess, m_exclusive});
@@ -132,7 +132,6 @@ bool CHidDevice::Reopen() {
         m_connection = std::move(connection);
     }
     if (!LoadCapabilities()) {
-        ReleasePending();
         FreeCapabilities();
         return false;
     }
@@ -141,7 +140,6 @@ bool CHidDevice::Reopen() {
 
 void CHidDevice::Close() {
     std::lock_guard lock(m_openMutex);
-    ReleasePending();
     FreeCapabilities();
 }
 
@@ -173,10 +171,7 @@ bool CHidDevice::LoadCapabilities() {
 }
 
 void CHidDevice::FreeCapabilities() {
-    {
-        std::lock_guard io(m_ioMutex);
-        m_connection.reset();
-    }
+    DetachConnection();
     m_collection = {};
     m_caps = {};
     m_attributes = {};
@@ -186,17 +181,22 @@ void CHidDevice::FreeCapabilities() {
     }
 }
 
-// Releases every waiting read and write and returns once none is in flight,
-// so nothing a released call still uses is freed under it.
-void CHidDevice::ReleasePending() {
+// The connection leaves under the same lock that releases the calls on it: a
+// call starting in between would otherwise take it and wait with the abort
+// already cleared. Returns once none is in flight, so nothing a released call
+// still uses is freed under it.
+void CHidDevice::DetachConnection() {
     std::unique_lock io(m_ioMutex);
-    if (!m_readPending && !m_writePending)
-        return;
-    const uint64_t one = 1;
-    (void)!write(m_abortFd, &one, sizeof one);
-    m_ioIdle.wait(io, [this] { return !m_readPending && !m_writePending; });
-    uint64_t drained = 0;
-    (void)!read(m_abortFd, &drained, sizeof drained);
+    std::shared_ptr<hid::HidConnection> leaving = std::move(m_connection);
+    if (m_readPending || m_writePending) {
+        const uint64_t one = 1;
+        (void)!write(m_abortFd, &one, sizeof one);
+        m_ioIdle.wait(io, [this] { return !m_readPending && !m_writePending; });
+        uint64_t drained = 0;
+        (void)!read(m_abortFd, &drained, sizeof drained);
+    }
+    io.unlock();
+    leaving.reset(); // outside the lock: closing may take a moment
 }
 
 std::shared_ptr<hid::HidConnection> CHidDevice::BeginIo(Io kind) {
@@ -224,6 +224,8 @@ bool CHidDevice::ReadReport(uint8_t* buffer, uint32_t count, uint32_t* bytesRead
     size_t received = 0;
     const hid::IoStatus status =
         connection->Read(buffer, count, received, ToTimeout(timeoutMs), m_abortFd);
+    if (status == hid::IoStatus::Gone) // before the call ends, so a reopen clears it
+        m_gone = true;
     EndIo(Io::Read);
     if (status != hid::IoStatus::Ok)
         return false;
@@ -242,6 +244,8 @@ bool CHidDevice::WriteReport(const uint8_t* buffer, uint32_t count, uint32_t* by
     size_t sent = 0;
     const hid::IoStatus status =
         connection->Write(buffer, count, sent, ToTimeout(timeoutMs), m_abortFd);
+    if (status == hid::IoStatus::Gone) // before the call ends, so a reopen clears it
+        m_gone = true;
     EndIo(Io::Write);
     if (status != hid::IoStatus::Ok)
         return false;

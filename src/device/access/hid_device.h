@@ -5,6 +5,7 @@
 #include "platform/hid/hid_backend.h"
 #include "platform/hid/report_descriptor.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -72,6 +73,8 @@ public:
     bool UnpackReport(const uint8_t* report, uint16_t length, hid::ReportType type);
 
     bool IsOpen() const;
+    // The last read or write found the device removed; reading again is pointless.
+    bool DeviceGone() const { return m_gone.load(); }
     const HidCaps& GetCaps() const { return m_caps; }
     const hid::DeviceAttributes& GetAttributes() const { return m_attributes; }
     const hid::CollectionCaps& GetCollectionCaps() const { return m_collection; }
@@ -89,7 +92,9 @@ private:
     enum class Io { Read, Write };
     bool LoadCapabilities();
     void FreeCapabilities();
-    void ReleasePending();
+    // Takes the connection away so no call can start on it, then releases
+    // the calls in flight and waits for them.
+    void DetachConnection();
     std::shared_ptr<hid::HidConnection> BeginIo(Io kind);
     void EndIo(Io kind);
 
@@ -119,6 +124,7 @@ private:
     std::condition_variable m_ioIdle;
     bool m_readPending = false;
     bool m_writePending = false;
+    std::atomic<bool> m_gone{false};
 };
 
 } // namespace kx

@@ -7,6 +7,14 @@
 namespace kx::hid {
 
 WaitResult WaitFd(int fd, short events, int abortFd, int timeoutMs) {
+    static const PollCall system = [](pollfd* fds, nfds_t count, int wait) {
+        const int n = poll(fds, count, wait);
+        return n >= 0 ? n : -errno;
+    };
+    return WaitFd(system, fd, events, abortFd, timeoutMs);
+}
+
+WaitResult WaitFd(const PollCall& pollCall, int fd, short events, int abortFd, int timeoutMs) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     for (;;) {
@@ -17,9 +25,9 @@ WaitResult WaitFd(int fd, short events, int abortFd, int timeoutMs) {
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             wait = left.count() > 0 ? static_cast<int>(left.count()) : 0;
         }
-        const int n = poll(fds, abortFd >= 0 ? 2 : 1, wait);
+        const int n = pollCall(fds, abortFd >= 0 ? 2 : 1, wait);
         if (n < 0) {
-            if (errno == EINTR)
+            if (n == -EINTR)
                 continue;
             return WaitResult::Failed;
         }

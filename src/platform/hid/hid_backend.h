@@ -27,7 +27,9 @@ struct OpenMode {
     bool exclusive = false;
 };
 
-enum class IoStatus { Ok, Timeout, Aborted, Failed };
+// Gone: the device was removed (the kernel answers EIO or ENODEV); nothing
+// sent to this connection again can succeed.
+enum class IoStatus { Ok, Timeout, Aborted, Failed, Gone };
 
 inline constexpr int kInfiniteTimeout = -1;
 
@@ -49,6 +51,19 @@ public:
                            int abortFd) = 0;
 };
 
+// A collection that is present but whose node the user may not open.
+struct AccessProblem {
+    std::string node; // "/dev/hidraw3"
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+};
+
+// The udev rule that grants access, as shipped in the source tree.
+inline constexpr const char* kUdevRulePath = "data/udev/60-kestrelix.rules";
+
+// What to tell the user: the node and how to grant access to it.
+std::string AccessHint(const AccessProblem& problem);
+
 class HidBackend {
 public:
     virtual ~HidBackend() = default;
@@ -62,6 +77,9 @@ public:
     // Tells when the listed collections may have changed; null when the
     // backend cannot (its caller lists on a clock then).
     virtual std::unique_ptr<ChangeWatch> WatchChanges() { return nullptr; }
+    // Collections whose last open failed for want of permission, one per node.
+    virtual std::vector<AccessProblem> AccessProblems() const { return {}; }
+    virtual bool AccessDenied(const std::string& /*path*/) const { return false; }
 };
 
 // The backends the program uses together; paths are routed to the backend
@@ -75,6 +93,9 @@ public:
     size_t BackendCount() const { return m_backends.size(); }
     // One watch per backend; an entry is null where a backend has none.
     std::vector<std::unique_ptr<ChangeWatch>> WatchChanges() const;
+    std::vector<AccessProblem> AccessProblems() const;
+    // True when the last open of the path failed for want of permission.
+    bool AccessDenied(const std::string& path) const;
 
 private:
     HidBackend* Route(const std::string& path) const;

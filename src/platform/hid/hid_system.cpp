@@ -1,5 +1,7 @@
 #include "platform/hid/hid_backend.h"
 
+#include <cstdio>
+
 namespace kx::hid {
 
 bool HidSystem::Enumerate(std::vector<std::string>& paths) const {
@@ -28,6 +30,26 @@ std::vector<std::unique_ptr<ChangeWatch>> HidSystem::WatchChanges() const {
     for (const auto& backend : m_backends)
         watches.push_back(backend->WatchChanges());
     return watches;
+}
+
+std::vector<AccessProblem> HidSystem::AccessProblems() const {
+    std::vector<AccessProblem> all;
+    for (const auto& backend : m_backends)
+        for (AccessProblem& p : backend->AccessProblems())
+            all.push_back(std::move(p));
+    return all;
+}
+
+bool HidSystem::AccessDenied(const std::string& path) const {
+    HidBackend* backend = Route(path);
+    return backend && backend->AccessDenied(path);
+}
+
+std::string AccessHint(const AccessProblem& problem) {
+    char ids[16];
+    std::snprintf(ids, sizeof ids, "%04x:%04x", problem.vendorId, problem.productId);
+    return "No permission to open " + problem.node + " (" + ids + "). Install " + kUdevRulePath +
+           " into /etc/udev/rules.d/, run \"sudo udevadm control --reload\" and replug the device.";
 }
 
 bool HidSystem::Probe(const std::string& path) const {

@@ -1,210 +1,123 @@
 #include "platform/hid/hidraw_backend.h"
 
-#include "platform/hid/fd_wait.h"
+#include "platform/debug_out.h"
+#include "platform/hid/hidraw_connection.h"
 #include "platform/hid/report_descriptor.h"
 
 #include <algorithm>
-#include <chrono>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
-#include <libudev.h>
 #include <linux/hidraw.h>
-#include <poll.h>
+#include <strings.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kx::hid {
 namespace {
 
 constexpr const char* kNodePrefix = "/dev/hidraw";
 
-struct UdevInfo {
-    uint16_t vendorId = 0;
-    uint16_t productId = 0;
-    uint16_t version = 0;
-    int interfaceNo = -1;
-    std::vector<uint8_t> descriptor;
+// "/dev/hidraw3#vid_320f&pid_5055&mi_01&col04#0003:320F:5055.0007"
+struct PathParts {
+    std::string node;
+    std::string identity; // "vid_320f&pid_5055&mi_01", without the collection
+    int collection = 0;   // 1-based; 0 when the node has a single collection
+    std::string hidName;
 };
 
-unsigned long HexAttr(udev_device* dev, const char* name) {
-    const char* v = dev ? udev_device_get_sysattr_value(dev, name) : nullptr;
-    return v ? std::strtoul(v, nullptr, 16) : 0;
-}
-
-// Fills vendor, product, version and interface from the hidraw device's parents.
-bool ReadUdevInfo(udev_device* hidraw, UdevInfo& info, bool withDescriptor) {
-    udev_device* hid = udev_device_get_parent_with_subsystem_devtype(hidraw, "hid", nullptr);
-    if (!hid)
-        return false;
-    const char* id = udev_device_get_property_value(hid, "HID_ID"); // bus:vendor:product
-    unsigned bus = 0, vendor = 0, product = 0;
-    if (!id || std::sscanf(id, "%x:%x:%x", &bus, &vendor, &product) != 3)
-        return false;
-    info.vendorId = static_cast<uint16_t>(vendor);
-    info.productId = static_cast<uint16_t>(product);
-    if (udev_device* intf =
-            udev_device_get_parent_with_subsystem_devtype(hidraw, "usb", "usb_interface"))
-        info.interfaceNo = static_cast<int>(HexAttr(intf, "bInterfaceNumber"));
-    info.version = static_cast<uint16_t>(HexAttr(
-        udev_device_get_parent_with_subsystem_devtype(hidraw, "usb", "usb_device"), "bcdDevice"));
-    if (withDescriptor) {
-        std::ifstream in(std::string(udev_device_get_syspath(hid)) + "/report_descriptor",
-                         std::ios::binary);
-        info.descriptor.assign(std::istreambuf_iterator<char>(in), {});
+PathParts SplitPath(const std::string& path) {
+    PathParts parts;
+    const size_t first = path.find('#');
+    parts.node = path.substr(0, first);
+    if (first == std::string::npos)
+        return parts;
+    const size_t second = path.find('#', first + 1);
+    std::string ids =
+        path.substr(first + 1, second == std::string::npos ? second : second - first - 1);
+    if (second != std::string::npos)
+        parts.hidName = path.substr(second + 1);
+    if (const size_t col = ids.find("&col"); col != std::string::npos) {
+        parts.collection = static_cast<int>(std::strtoul(ids.c_str() + col + 4, nullptr, 16));
+        ids.erase(col);
     }
-    return true;
+    parts.identity = std::move(ids);
+    return parts;
 }
 
-std::string NodeOf(const std::string& path) {
-    return path.substr(0, path.find('#'));
+std::string IdentityOf(const HidrawNodeInfo& info) {
+    char ids[48];
+    const int n =
+        std::snprintf(ids, sizeof ids, "vid_%04x&pid_%04x", info.vendorId, info.productId);
+    if (info.interfaceNo >= 0)
+        std::snprintf(ids + n, sizeof ids - n, "&mi_%02x", info.interfaceNo & 0xFF);
+    return ids;
 }
 
-int CollectionOf(const std::string& path) {
-    const char* p = strcasestr(path.c_str(), "&col");
-    return p ? static_cast<int>(std::strtoul(p + 4, nullptr, 16)) : 0;
+// The node still belongs to the device the path was made for: same ids, same
+// interface, and the same HID device (its sysfs name counts additions).
+bool SameDevice(const PathParts& parts, const HidrawNodeInfo& info) {
+    return strcasecmp(parts.identity.c_str(), IdentityOf(info).c_str()) == 0 &&
+           parts.hidName == info.hidName;
 }
 
-bool ReadInfoForNode(const std::string& node, UdevInfo& info, bool withDescriptor) {
-    udev* ctx = udev_new();
-    if (!ctx)
-        return false;
-    const std::string sysname = node.substr(node.rfind('/') + 1);
-    udev_device* dev = udev_device_new_from_subsystem_sysname(ctx, "hidraw", sysname.c_str());
-    const bool ok = dev && ReadUdevInfo(dev, info, withDescriptor);
-    if (dev)
-        udev_device_unref(dev);
-    udev_unref(ctx);
-    return ok;
-}
-
-class HidrawConnection : public HidConnection {
-public:
-    HidrawConnection(int fd, UdevInfo info, int collectionIndex, std::vector<uint8_t> reportIds,
-                     bool usesReportIds)
-        : m_fd(fd), m_descriptor(std::move(info.descriptor)), m_collectionIndex(collectionIndex),
-          m_reportIds(std::move(reportIds)), m_usesReportIds(usesReportIds) {
-        m_attributes = {info.vendorId, info.productId, info.version};
-    }
-    ~HidrawConnection() override { close(m_fd); }
-    const DeviceAttributes& Attributes() const override { return m_attributes; }
-    const std::vector<uint8_t>& ReportDescriptor() const override { return m_descriptor; }
-    int CollectionIndex() const override { return m_collectionIndex; }
-
-    IoStatus Read(uint8_t* buffer, size_t capacity, size_t& received, int timeoutMs,
-                  int abortFd) override;
-    IoStatus Write(const uint8_t* report, size_t length, size_t& sent, int timeoutMs,
-                   int abortFd) override;
-
-private:
-    bool Mine(uint8_t reportId) const {
-        return std::find(m_reportIds.begin(), m_reportIds.end(), reportId) != m_reportIds.end();
-    }
-    int m_fd;
-    DeviceAttributes m_attributes;
-    std::vector<uint8_t> m_descriptor;
-    int m_collectionIndex;
-    std::vector<uint8_t> m_reportIds;
-    bool m_usesReportIds;
-};
-
-IoStatus HidrawConnection::Read(uint8_t* buffer, size_t capacity, size_t& received, int timeoutMs,
-                                int abortFd) {
-    received = 0;
-    if (capacity < 2)
-        return IoStatus::Failed;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        int left = timeoutMs;
-        if (timeoutMs >= 0)
-            left = static_cast<int>(
-                std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                           deadline - std::chrono::steady_clock::now())
-                                           .count()));
-        const WaitResult w = WaitFd(m_fd, POLLIN, abortFd, left);
-        if (w != WaitResult::Ready)
-            return IoStatusOf(w);
-        // Unnumbered reports come without an id byte; present them with id 0 in front.
-        uint8_t* into = m_usesReportIds ? buffer : buffer + 1;
-        const ssize_t n = read(m_fd, into, m_usesReportIds ? capacity : capacity - 1);
-        if (n <= 0)
-            return IoStatus::Failed;
-        if (!m_usesReportIds) {
-            buffer[0] = 0;
-            received = static_cast<size_t>(n) + 1;
-            return IoStatus::Ok;
-        }
-        if (Mine(buffer[0])) { // reports of the interface's other collections are not ours
-            received = static_cast<size_t>(n);
-            return IoStatus::Ok;
-        }
-    }
-}
-
-IoStatus HidrawConnection::Write(const uint8_t* report, size_t length, size_t& sent, int timeoutMs,
-                                 int abortFd) {
-    sent = 0;
-    const WaitResult w = WaitFd(m_fd, POLLOUT, abortFd, timeoutMs);
-    if (w != WaitResult::Ready)
-        return IoStatusOf(w);
-    const ssize_t n = write(m_fd, report, length);
-    if (n < 0 || static_cast<size_t>(n) != length)
-        return IoStatus::Failed;
-    sent = length;
-    return IoStatus::Ok;
-}
-
-} // namespace
-
-std::vector<std::string> HidrawCollectionPaths(const std::string& devnode, uint16_t vendorId,
-                                               uint16_t productId, int interfaceNo,
-                                               const std::vector<uint8_t>& descriptor) {
-    const ReportDescriptor parsed = ParseReportDescriptor(descriptor);
-    const size_t count = parsed.ok ? parsed.collections.size() : 0;
-    char base[96];
-    int n = std::snprintf(base, sizeof base, "%s#vid_%04x&pid_%04x", devnode.c_str(), vendorId,
-                          productId);
-    if (interfaceNo >= 0)
-        std::snprintf(base + n, sizeof base - n, "&mi_%02x", interfaceNo & 0xFF);
+std::vector<std::string> PathsOf(const std::string& devnode, const HidrawNodeInfo& info,
+                                 size_t collections) {
+    const std::string base = devnode + "#" + IdentityOf(info);
+    const std::string tail = info.hidName.empty() ? "" : "#" + info.hidName;
     std::vector<std::string> paths;
-    if (count <= 1) { // a single collection carries no "&col" tag
-        paths.emplace_back(base);
+    if (collections <= 1) { // a single collection carries no "&col" tag
+        paths.push_back(base + tail);
         return paths;
     }
-    for (size_t i = 1; i <= count; ++i) {
+    for (size_t i = 1; i <= collections; ++i) {
         char col[16];
         std::snprintf(col, sizeof col, "&col%02zx", i);
-        paths.push_back(std::string(base) + col);
+        paths.push_back(base + col + tail);
     }
     return paths;
 }
 
-bool HidrawBackend::Enumerate(std::vector<std::string>& paths) {
-    udev* ctx = udev_new();
-    if (!ctx)
+bool ReadDescriptor(HidrawKernel& kernel, int fd, std::vector<uint8_t>& out) {
+    int size = 0;
+    if (kernel.Ioctl(fd, HIDIOCGRDESCSIZE, &size) < 0 || size <= 0 ||
+        size > HID_MAX_DESCRIPTOR_SIZE)
         return false;
-    udev_enumerate* en = udev_enumerate_new(ctx);
-    udev_enumerate_add_match_subsystem(en, "hidraw");
-    udev_enumerate_scan_devices(en);
-    udev_list_entry* entry = nullptr;
-    udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(en)) {
-        udev_device* dev = udev_device_new_from_syspath(ctx, udev_list_entry_get_name(entry));
-        UdevInfo info;
-        const char* node = dev ? udev_device_get_devnode(dev) : nullptr;
-        if (node && ReadUdevInfo(dev, info, true)) {
-            for (auto& p : HidrawCollectionPaths(node, info.vendorId, info.productId,
-                                                 info.interfaceNo, info.descriptor))
-                paths.push_back(std::move(p));
-        }
-        if (dev)
-            udev_device_unref(dev);
+    hidraw_report_descriptor rd{};
+    rd.size = static_cast<uint32_t>(size);
+    if (kernel.Ioctl(fd, HIDIOCGRDESC, &rd) < 0)
+        return false;
+    out.assign(rd.value, rd.value + rd.size);
+    return true;
+}
+
+} // namespace
+
+std::vector<std::string> HidrawCollectionPaths(const std::string& devnode,
+                                               const HidrawNodeInfo& info) {
+    const ReportDescriptor parsed = ParseReportDescriptor(info.descriptor);
+    return PathsOf(devnode, info, parsed.ok ? parsed.collections.size() : 0);
+}
+
+bool HidrawBackend::Enumerate(std::vector<std::string>& paths) {
+    std::vector<std::string> nodes;
+    if (!m_kernel->ListNodes(nodes))
+        return false;
+    for (const std::string& node : nodes) {
+        HidrawNodeInfo info;
+        if (!m_kernel->NodeInfo(node, true, info))
+            continue;
+        const ReportDescriptor parsed = ParseReportDescriptor(info.descriptor);
+        if (!parsed.ok)
+            NoteRejected(node, info, parsed.error);
+        for (auto& p : PathsOf(node, info, parsed.ok ? parsed.collections.size() : 0))
+            paths.push_back(std::move(p));
     }
-    udev_enumerate_unref(en);
-    udev_unref(ctx);
+    // A node that went away takes its permission problem with it.
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_denied, [&](const auto& entry) {
+        return std::find(nodes.begin(), nodes.end(), entry.first) == nodes.end();
+    });
     return true;
 }
 
@@ -213,51 +126,97 @@ bool HidrawBackend::OwnsPath(const std::string& path) const {
 }
 
 std::unique_ptr<HidConnection> HidrawBackend::Open(const std::string& path, OpenMode mode) {
-    const std::string node = NodeOf(path);
-    UdevInfo info;
-    if (!OwnsPath(path) || !ReadInfoForNode(node, info, false))
+    if (!OwnsPath(path))
         return nullptr;
+    const PathParts parts = SplitPath(path);
     const int access = mode.read && mode.write ? O_RDWR : (mode.write ? O_WRONLY : O_RDONLY);
-    const int fd = open(node.c_str(), access | O_NONBLOCK | O_CLOEXEC);
+    const int fd = m_kernel->Open(parts.node, access | O_NONBLOCK | O_CLOEXEC);
+    if (fd == -EACCES || fd == -EPERM) {
+        NoteDenied(parts.node, path);
+        return nullptr;
+    }
     if (fd < 0)
         return nullptr;
-    int size = 0;
-    hidraw_report_descriptor rd{};
-    if (ioctl(fd, HIDIOCGRDESCSIZE, &size) < 0 || size <= 0 || size > HID_MAX_DESCRIPTOR_SIZE) {
-        close(fd);
+    auto file = std::make_shared<HidrawFile>(m_kernel, fd);
+    {
+        std::lock_guard lock(m_mutex);
+        m_denied.erase(parts.node);
+    }
+    // Asked of the open descriptor, so a renumbering just before the open shows too.
+    HidrawNodeInfo info;
+    if (!m_kernel->OpenedNodeInfo(fd, info) || !SameDevice(parts, info))
+        return nullptr;
+    HidrawCollection collection;
+    if (!ReadDescriptor(*m_kernel, fd, collection.descriptor))
+        return nullptr;
+    const ReportDescriptor parsed = ParseReportDescriptor(collection.descriptor);
+    if (!parsed.ok) {
+        NoteRejected(parts.node, info, parsed.error);
         return nullptr;
     }
-    rd.size = static_cast<uint32_t>(size);
-    if (ioctl(fd, HIDIOCGRDESC, &rd) < 0) {
-        close(fd);
+    const size_t count = parsed.collections.size();
+    const int index = parts.collection > 0 ? parts.collection - 1 : 0;
+    // A path with no collection tag names a node of one collection, and a tagged one a node of
+    // several.
+    if (index >= static_cast<int>(count) || (parts.collection == 0) != (count == 1))
         return nullptr;
-    }
-    info.descriptor.assign(rd.value, rd.value + rd.size);
-    const ReportDescriptor parsed = ParseReportDescriptor(info.descriptor);
-    const int col = CollectionOf(path);
-    const int index = col > 0 ? col - 1 : 0;
-    if (!parsed.ok || index >= static_cast<int>(parsed.collections.size())) {
-        close(fd);
-        return nullptr;
-    }
-    return std::make_unique<HidrawConnection>(
-        fd, std::move(info), index, parsed.collections[index].reportIds, parsed.usesReportIds);
+    collection.attributes = {info.vendorId, info.productId, info.version};
+    collection.index = index;
+    collection.reportIds = parsed.collections[index].reportIds;
+    collection.usesReportIds = parsed.usesReportIds;
+    return std::make_unique<HidrawConnection>(std::move(file), std::move(collection));
 }
 
 bool HidrawBackend::Probe(const std::string& path) {
-    // The node number can be reused by another device after a replug, so the
-    // identity behind the node must still be the one the path names.
-    UdevInfo info;
-    if (!OwnsPath(path) || !ReadInfoForNode(NodeOf(path), info, false))
+    HidrawNodeInfo info;
+    if (!OwnsPath(path))
         return false;
-    char tag[32];
-    std::snprintf(tag, sizeof tag, "#vid_%04x&pid_%04x", info.vendorId, info.productId);
-    return strcasestr(path.c_str(), tag) != nullptr;
+    const PathParts parts = SplitPath(path);
+    return m_kernel->NodeInfo(parts.node, false, info) && SameDevice(parts, info);
 }
 
 std::unique_ptr<ChangeWatch> HidrawBackend::WatchChanges() {
     auto watch = std::make_unique<HidrawWatch>();
     return watch->Fd() >= 0 ? std::move(watch) : nullptr;
+}
+
+std::vector<AccessProblem> HidrawBackend::AccessProblems() const {
+    std::lock_guard lock(m_mutex);
+    std::vector<AccessProblem> problems;
+    for (const auto& [node, problem] : m_denied)
+        problems.push_back(problem);
+    return problems;
+}
+
+bool HidrawBackend::AccessDenied(const std::string& path) const {
+    std::lock_guard lock(m_mutex);
+    return m_denied.count(SplitPath(path).node) != 0;
+}
+
+void HidrawBackend::NoteDenied(const std::string& node, const std::string& path) {
+    AccessProblem problem{node, 0, 0};
+    unsigned vendor = 0, product = 0;
+    if (std::sscanf(SplitPath(path).identity.c_str(), "vid_%4x&pid_%4x", &vendor, &product) == 2) {
+        problem.vendorId = static_cast<uint16_t>(vendor);
+        problem.productId = static_cast<uint16_t>(product);
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_denied.emplace(node, problem).second)
+            return; // told already
+    }
+    DebugOut::Line(AccessHint(problem));
+}
+
+void HidrawBackend::NoteRejected(const std::string& node, const HidrawNodeInfo& info,
+                                 const std::string& error) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_rejected.insert(info.hidName.empty() ? node : info.hidName).second)
+            return;
+    }
+    DebugOut::Line("hidraw: report descriptor of " + node + " (" + IdentityOf(info) +
+                   ") refused, " + error);
 }
 
 } // namespace kx::hid

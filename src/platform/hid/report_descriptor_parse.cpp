@@ -165,7 +165,6 @@ private:
     size_t m_depth = 0;
     size_t m_offset = 0; // of the item being handled, for error text
     size_t m_expanded = 0;
-    bool m_unnumberedItem = false;
     std::array<std::array<uint32_t, 256>, kReportTypeCount> m_bits{};
     std::vector<IdSets> m_idsUsed; // per top-level collection
 };
@@ -397,7 +396,6 @@ bool Parser::DataItem(ReportType type, uint32_t flags) {
     const uint32_t offset = used;
     used += static_cast<uint32_t>(bits);
     m_idsUsed.back()[t].set(g.reportId);
-    m_unnumberedItem |= g.reportId == 0;
     if ((flags & kConstant) || bits == 0)
         return true; // padding takes room but has nothing to read
     const bool isArray = !(flags & kVariable);
@@ -458,8 +456,8 @@ bool Parser::Finish() {
         return Fail("collection not closed");
     if (m_out.collections.empty())
         return Fail("no top-level collection");
-    if (m_out.usesReportIds && m_unnumberedItem)
-        return Fail("main item without a report id while report ids are in use");
+    // Items before the first Report ID belong to report 0, as the kernel reads
+    // them; the collection then lists id 0 and keeps its place in the count.
     for (size_t c = 0; c < m_out.collections.size(); ++c) {
         CollectionCaps& caps = m_out.collections[c];
         std::bitset<256> all;
