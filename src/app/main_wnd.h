@@ -64,6 +64,7 @@ public:
     void OnDeviceArrived(int index) override;
     void OnDeviceRemoved(int index) override;
     void OnFirstPassDone() override;
+    void OnAccessDenied(const std::string& hint) override;
 
     // Shows and raises the window and refreshes the no-device hint.
     void ComeToFront();

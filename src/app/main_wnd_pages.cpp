@@ -501,6 +501,12 @@ void CMainWnd::UpdateNoDeviceHint() {
         hint->SetVisible(show);
 }
 
+// The no-device label says why a device that is present was not opened.
+void CMainWnd::OnAccessDenied(const std::string& hint) {
+    if (ui::CControlUI* label = GetPaintManager().FindControl(kNoDeviceHint))
+        label->SetToolTip(QString::fromStdString(hint));
+}
+
 void CMainWnd::SetWindowHiddenOnDevices(bool hidden) {
     for (int page : {kPageMouse, kPageKeyboard})
         for (model::CCorvantaUSBDevice* d : m_families[static_cast<std::size_t>(page)])

@@ -317,8 +317,11 @@ void CCorvantaKeyboardDevice::EventLoop(EventInterface& ei, std::stop_token stop
             continue;
         std::uint32_t read = 0;
         if (!ei.handle->ReadReport(report.data(), static_cast<std::uint32_t>(report.size()), &read,
-                                   CHidDevice::kInfinite))
+                                   CHidDevice::kInfinite)) {
+            if (ei.handle->DeviceGone())
+                break; // unplugged: no read can succeed, discovery handles the removal
             continue;
+        }
         if (const auto code = EventCode(ei, report.data(), read))
             HandleEvent(*code);
     }
