@@ -223,7 +223,6 @@ TEST_F(HidrawBackendTest, CloseReleasesEveryReadEvenOneStartingWhileItCloses) {
             std::this_thread::sleep_for(1ms);
         const bool hung = ended < 3;
         while (ended < 3) { // a read left waiting: free it so the test can end
-            PlugKeyboard();
             kernel->Input(kNode, Consumer(0xE9));
             std::this_thread::sleep_for(10ms);
         }
