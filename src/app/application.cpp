@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <thread>
 
 namespace kx {
 namespace {
@@ -92,6 +93,7 @@ int Fatal(const QString& what) {
 int RunApplication(int argc, char** argv, const AppOptions& options) {
     ChoosePlatform(options);
     QApplication app(argc, argv);
+    CReportTransport::GuardThread(std::this_thread::get_id());
     app.setApplicationName("Kestrelix");
     app.setQuitOnLastWindowClosed(false); // closing the window only hides it to the tray
     ui::ApplyProgramPalette();

@@ -33,12 +33,16 @@ void GameLightQueue::Flush() {
         return;
     const Event event = *std::exchange(m_latest, std::nullopt);
     std::vector<Done> waiting = std::exchange(m_waiting, {});
-    // The device may have gone since the event was checked.
-    const bool ok = m_check(event) && m_apply(event);
     m_lastApply = std::chrono::steady_clock::now();
     ++m_applied;
-    for (Done& done : waiting)
-        done(ok);
+    auto answer = [waiting = std::move(waiting)](bool ok) {
+        for (const Done& done : waiting)
+            done(ok);
+    };
+    // The device may have gone since the event was checked.
+    if (!m_check(event))
+        return answer(false);
+    m_apply(event, std::move(answer));
 }
 
 } // namespace kx

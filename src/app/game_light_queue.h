@@ -18,8 +18,8 @@ public:
         int event = 0, kind = 0, mode = 0;
     };
     using Check = std::function<bool(const Event&)>; // may the event be applied at all
-    using Apply = std::function<bool(const Event&)>; // applies it; its outcome
     using Done = std::function<void(bool ok)>;
+    using Apply = std::function<void(const Event&, Done)>; // applies it; tells its outcome
     static constexpr std::chrono::milliseconds kPeriod{100};
 
     GameLightQueue(Check check, Apply apply, std::chrono::milliseconds period = kPeriod);

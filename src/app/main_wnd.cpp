@@ -162,9 +162,9 @@ void CMainWnd::StopThreads() {
     m_calls.Close();
     if (m_discovery)
         m_discovery->Stop();
-    for (model::CCorvantaUSBDevice* d : m_families[kPageKeyboard])
-        if (auto* kb = dynamic_cast<model::CCorvantaKeyboardDevice*>(d))
-            kb->StopThreads();
+    for (const auto& family : m_families)
+        for (model::CCorvantaUSBDevice* d : family)
+            d->StopThreads();
 }
 
 // --- Window timers ------------------------------------------------------------------

@@ -105,9 +105,9 @@ public:
     // --- Light control, game light, power ------------------------------------
     bool LightControl() const { return m_lightControl; }
     void SetLightControl(bool on, bool broadcast);
-    // event 0..3 (start, end, kill, death); false when nothing changed.
-    // Applies a game light event now: true when the device and the profile took it.
-    bool GameEvent(int event, int kind, int mode);
+    // event 0..3 (start, end, kill, death); `done` hears whether the profile
+    // and the device took it (false when nothing changed).
+    void GameEvent(int event, int kind, int mode, std::function<void(bool)> done);
     bool GameEventValid(int event, int kind, int mode);
     const GameLightQueue& GameEvents() const { return m_gameEvents; }
     bool GameRestorePending() const;
@@ -139,6 +139,7 @@ private:
     void OnWindowTimer(int id);
     void FitToMonitor();
     void UpdateNoDeviceHint();
+    void ShowNoDeviceHint(bool show);
     void UpdateConnectedState();
     void ApplyArrival(int index);
     void ApplyRemoval(int index);
@@ -157,7 +158,8 @@ private:
     void OnLanguageApplied();
     void RefreshVersionText();
     void ShowTrayMenu();
-    bool ApplyLightMode(model::CCorvantaUSBDevice* device, std::uint8_t mode);
+    void ApplyLightMode(model::CCorvantaUSBDevice* device, std::uint8_t mode,
+                        std::function<void(bool)> done = {});
 
     // Route handlers.
     void OnCloseButton(ui::TNotifyUI& msg, int);
@@ -174,9 +176,9 @@ private:
     void OnSystemSetting(ui::TNotifyUI& msg, int);
     void OnProfileSwitchTimer();
     ProfileResult ResetProfile(model::CCorvantaUSBDevice* device, panels::CDeviceProfileUI* panel);
-    // Macros first, then the key table; false when the device did not get the
-    // macros (too large, or not taken) and so no key table was written.
-    bool WriteMacrosAndKeys(model::CCorvantaUSBDevice* device);
+    // Macros first, then the key table; when the device did not get the macros
+    // (too large, or not taken) no key table is written and `then` does not run.
+    void WriteMacrosAndKeys(model::CCorvantaUSBDevice* device, std::function<void()> then = {});
     int Ask(const QString& textId, MsgButtons buttons);
     bool StillSelected(const model::CCorvantaUSBDevice* device) const;
     void ShowFormattedMessage(const char* textId, int value);
@@ -198,7 +200,9 @@ private:
     std::uint8_t m_previousMode = 1;
     GameLightQueue m_gameEvents{
         [this](const GameLightQueue::Event& e) { return GameEventValid(e.event, e.kind, e.mode); },
-        [this](const GameLightQueue::Event& e) { return GameEvent(e.event, e.kind, e.mode); }};
+        [this](const GameLightQueue::Event& e, GameLightQueue::Done done) {
+            GameEvent(e.event, e.kind, e.mode, std::move(done));
+        }};
     ProgramBus* m_bus = nullptr;
     ui::CTrayIcon m_tray;
     CAboutWnd* m_about = nullptr;

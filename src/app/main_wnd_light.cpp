@@ -43,18 +43,22 @@ bool CMainWnd::GameRestorePending() const {
     return root && m_pm.HasTimer(root, mainwnd_timer::kGameRestore);
 }
 
-bool CMainWnd::ApplyLightMode(model::CCorvantaUSBDevice* device, std::uint8_t mode) {
+void CMainWnd::ApplyLightMode(model::CCorvantaUSBDevice* device, std::uint8_t mode,
+                              std::function<void(bool)> done) {
     device->CommandTransport().SetSynchronised(false);
     LightSetting light = device->GetLightSettingRecord();
     light.mode = mode;
     StoreLight(device, light);
     const bool saved = device->SaveProfile();
     device->ApplyLightSettings();
-    const bool written = device->WriteProfileRecord() == proto::kResultOk;
-    if (!saved || !written)
-        DebugOut::Line(std::string("game light: ") + (saved ? "" : "profile not saved ") +
-                       (written ? "" : "device did not take the record"));
-    return saved && written;
+    device->WriteProfileRecord([saved, done = std::move(done)](int result) {
+        const bool written = result == proto::kResultOk;
+        if (!saved || !written)
+            DebugOut::Line(std::string("game light: ") + (saved ? "" : "profile not saved ") +
+                           (written ? "" : "device did not take the record"));
+        if (done)
+            done(saved && written);
+    });
 }
 
 bool CMainWnd::GameEventValid(int event, int kind, int mode) {
@@ -64,9 +68,9 @@ bool CMainWnd::GameEventValid(int event, int kind, int mode) {
     return device && mode >= 0 && static_cast<std::size_t>(mode) < ModeCount(device);
 }
 
-bool CMainWnd::GameEvent(int event, int kind, int mode) {
+void CMainWnd::GameEvent(int event, int kind, int mode, std::function<void(bool)> done) {
     if (!GameEventValid(event, kind, mode))
-        return false;
+        return done(false);
     model::CCorvantaUSBDevice* device = SelectedDevice();
     // The mode to come back to is the user's own: events during a running
     // game light keep the one taken when it began.
@@ -74,10 +78,9 @@ bool CMainWnd::GameEvent(int event, int kind, int mode) {
         const std::uint8_t current = device->GetLightSettingRecord().mode;
         m_previousMode = current == 0 || current > 20 ? 1 : current;
     }
-    const bool ok = ApplyLightMode(device, static_cast<std::uint8_t>(mode));
+    ApplyLightMode(device, static_cast<std::uint8_t>(mode), std::move(done));
     if (ui::CControlUI* root = GetPaintManager().GetRoot())
         GetPaintManager().SetTimer(root, mainwnd_timer::kGameRestore, kGameRestoreMs);
-    return ok;
 }
 
 void CMainWnd::OnSuspend() {

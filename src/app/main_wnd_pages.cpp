@@ -390,25 +390,34 @@ void CMainWnd::SwitchConnection(int wiredIndex, int receiverIndex) {
         return;
     panels::CDeviceOptionUI* entry = Entry(EntryOfPage(device->GetPageIndex()));
     if (toWireless) {
-        if (device->GetPowerView()) {
-            bool up = false;
-            for (int n = 0; n < proto::kLinkQueryAttempts && !up; ++n) {
-                up = t.QueryWirelessLink();
-                if (!up) {
-                    QThread::msleep(proto::kLinkQueryIntervalMs);
-                    if (n + 1 < proto::kLinkQueryAttempts)
-                        DebugOut::Line("获取2.4G模式失败");
+        // The receiver needs a moment to find the device; the waiting happens
+        // on the device's worker, the window carries on.
+        const bool power = device->GetPowerView() != nullptr;
+        device->OnDevice(
+            [&t, power] {
+                if (!power)
+                    return;
+                bool up = false;
+                for (int n = 0; n < proto::kLinkQueryAttempts && !up; ++n) {
+                    up = t.QueryWirelessLink();
+                    if (!up) {
+                        QThread::msleep(proto::kLinkQueryIntervalMs);
+                        if (n + 1 < proto::kLinkQueryAttempts)
+                            DebugOut::Line("获取2.4G模式失败");
+                    }
                 }
-            }
-            DebugOut::Line("获取2");
-            device->RefreshPowerStatus();
-        }
-        if (entry) {
-            t.StartConfig();
-            GetPaintManager().SetTimer(entry, model::timer::kConnect, kSwitchedConnectMs);
-            device->OnConnected();
-            CloseChildWindows();
-        }
+                DebugOut::Line("获取2");
+            },
+            [this, device, power] {
+                if (power)
+                    device->RefreshPowerStatus();
+                if (panels::CDeviceOptionUI* e = Entry(EntryOfPage(device->GetPageIndex()))) {
+                    device->OnDevice([&t = device->CommandTransport()] { t.StartConfig(); });
+                    GetPaintManager().SetTimer(e, model::timer::kConnect, kSwitchedConnectMs);
+                    device->OnConnected();
+                    CloseChildWindows();
+                }
+            });
     } else {
         if (entry) {
             entry->StartConnectionTimer();
@@ -489,14 +498,19 @@ void CMainWnd::OnFirstPassDone() {
 // --- Front, hint, tray ----------------------------------------------------------------
 
 void CMainWnd::UpdateNoDeviceHint() {
-    bool show = ConnectedEntries() == 0;
-    if (!show)
-        if (model::CCorvantaKeyboardDevice* kb = KeyboardPage();
-            kb && kb->CommandTransport().IsOpen()) {
+    model::CCorvantaKeyboardDevice* kb = KeyboardPage();
+    if (ConnectedEntries() == 0 || !kb || !kb->CommandTransport().IsOpen())
+        return ShowNoDeviceHint(ConnectedEntries() == 0);
+    // The keyboard's link state decides; it is asked on the keyboard's worker.
+    kb->OnDevice<int>(
+        [&t = kb->CommandTransport()] {
             std::uint8_t info[proto::kInfoSize] = {};
-            if (kb->CommandTransport().ReadDeviceInfo(info) == proto::kResultOk)
-                show = info[proto::kInfoLinkState] > 1;
-        }
+            return t.ReadDeviceInfo(info) == proto::kResultOk ? info[proto::kInfoLinkState] : 0;
+        },
+        [this](int linkState) { ShowNoDeviceHint(linkState > 1); });
+}
+
+void CMainWnd::ShowNoDeviceHint(bool show) {
     if (ui::CControlUI* hint = GetPaintManager().FindControl(kNoDeviceHint))
         hint->SetVisible(show);
 }

@@ -204,22 +204,24 @@ void CMainWnd::SwitchProfile(model::CCorvantaUSBDevice* device, panels::CDeviceP
     WriteMacrosAndKeys(device);
 }
 
-bool CMainWnd::WriteMacrosAndKeys(model::CCorvantaUSBDevice* device) {
-    const int macros = device->DownloadMacros(device->GetUsedMacros());
-    if (macros > 0) {
-        // The keys would call macros the device does not hold: nothing more is written.
-        ShowFormattedMessage("message_text_16", macros);
-        return false;
-    }
-    if (macros == model::kMacroDownloadFailed) {
-        // Keys that call macros the device did not take would play nothing.
-        Ask(QStringLiteral("macro_download_failed_text"), MsgButtons::Notice);
-        return false;
-    }
-    if (macros == model::kMacroImageNoMemory)
-        Ask(QStringLiteral("message_text_7"), MsgButtons::Notice);
-    device->WriteKeyTableFromAssignments();
-    return true;
+void CMainWnd::WriteMacrosAndKeys(model::CCorvantaUSBDevice* device, std::function<void()> then) {
+    device->DownloadMacros(device->GetUsedMacros(), [this, device, then](int macros) {
+        if (macros > 0) {
+            // The keys would call macros the device does not hold: nothing more is written.
+            ShowFormattedMessage("message_text_16", macros);
+            return;
+        }
+        if (macros == model::kMacroDownloadFailed) {
+            // Keys that call macros the device did not take would play nothing.
+            Ask(QStringLiteral("macro_download_failed_text"), MsgButtons::Notice);
+            return;
+        }
+        if (macros == model::kMacroImageNoMemory)
+            Ask(QStringLiteral("message_text_7"), MsgButtons::Notice);
+        device->WriteKeyTableFromAssignments();
+        if (then)
+            then();
+    });
 }
 
 void CMainWnd::ShowFormattedMessage(const char* textId, int value) {
@@ -242,9 +244,11 @@ ProfileResult CMainWnd::ResetProfile(model::CCorvantaUSBDevice* device,
     const int type = device->GetDeviceType();
     if (type != kTypeKeyboard && type != kTypeMouse)
         return reset;
-    if (WriteMacrosAndKeys(device) && type == kTypeKeyboard)
-        if (auto* kb = dynamic_cast<model::CCorvantaKeyboardDevice*>(device))
-            kb->LoadCustomColors();
+    WriteMacrosAndKeys(device, [device, type] {
+        if (type == kTypeKeyboard)
+            if (auto* kb = dynamic_cast<model::CCorvantaKeyboardDevice*>(device))
+                kb->LoadCustomColors();
+    });
     return reset;
 }
 

@@ -286,21 +286,38 @@ void CDeviceOptionUI::ResumePush() {
 }
 
 void CDeviceOptionUI::Connect() {
+    if (Wireless() && TransportOpen()) {
+        // The receiver is asked on the device's worker; the answer comes back here.
+        GetDevice()->CheckLink([entry = QPointer<CDeviceOptionUI>(this)](bool up) {
+            if (entry)
+                entry->ConnectWithLink(up);
+        });
+        return;
+    }
+    FinishConnect();
+}
+
+void CDeviceOptionUI::ConnectWithLink(bool up) {
+    ui::CPaintManagerUI* pm = GetManager();
+    if (!GetDevice() || !pm)
+        return;
+    if (!up) {
+        m_linkFailures = (m_linkFailures + 1) % kLinkFailureCycle;
+        // The main window is told first, so its clean-up of a selected entry runs.
+        if (m_shown) {
+            SendShow(false);
+            SetVisible(false);
+        }
+        pm->SetTimer(this, model::timer::kConnect, kRetryMs);
+        return;
+    }
+    SendShow(true);
+    FinishConnect();
+}
+
+void CDeviceOptionUI::FinishConnect() {
     model::CCorvantaUSBDevice* device = GetDevice();
     ui::CPaintManagerUI* pm = GetManager();
-    if (Wireless() && TransportOpen()) {
-        if (!device->IsLinkUp()) {
-            m_linkFailures = (m_linkFailures + 1) % kLinkFailureCycle;
-            // The main window is told first, so its clean-up of a selected entry runs.
-            if (m_shown) {
-                SendShow(false);
-                SetVisible(false);
-            }
-            pm->SetTimer(this, model::timer::kConnect, kRetryMs);
-            return;
-        }
-        SendShow(true);
-    }
     device->OnConnected();
     m_linkFailures = 0;
     pm->SetTimer(this, model::timer::kLivePush, kFirstPushMs);
@@ -313,21 +330,31 @@ void CDeviceOptionUI::Connect() {
 void CDeviceOptionUI::WatchLink() {
     model::CCorvantaUSBDevice* device = GetDevice();
     if (Wireless()) {
-        if (device->IsLinkUp()) {
-            if (!m_shown) {
-                SendShow(true);
-                if (device->HasPowerView())
-                    device->RefreshPowerStatus();
-                DebugOut::Line("2.4gcesvdfherhue  12312423 123342341");
-            }
-        } else if (m_shown) {
-            SendShow(false);
-            DebugOut::Line("2.4gcesvdfherhue");
-        }
-        StartLinkWatch(kWatchMs);
+        device->CheckLink([entry = QPointer<CDeviceOptionUI>(this)](bool up) {
+            if (entry)
+                entry->TakeLinkState(up);
+        });
     } else if (TransportOpen()) {
         DebugOut::Line("2.4gcesvdfherhue  12312423");
     }
+}
+
+void CDeviceOptionUI::TakeLinkState(bool up) {
+    model::CCorvantaUSBDevice* device = GetDevice();
+    if (!device)
+        return;
+    if (up) {
+        if (!m_shown) {
+            SendShow(true);
+            if (device->HasPowerView())
+                device->RefreshPowerStatus();
+            DebugOut::Line("2.4gcesvdfherhue  12312423 123342341");
+        }
+    } else if (m_shown) {
+        SendShow(false);
+        DebugOut::Line("2.4gcesvdfherhue");
+    }
+    StartLinkWatch(kWatchMs);
 }
 
 } // namespace kx::panels

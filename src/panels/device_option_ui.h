@@ -78,7 +78,10 @@ private:
     void ApplyIconPair(bool synchronised);
     void RunTimer(int id);
     void Connect();
+    void ConnectWithLink(bool up);
+    void FinishConnect();
     void WatchLink();
+    void TakeLinkState(bool up);
     void SendShow(bool show);
     bool TransportOpen() const;
     bool Wireless() const;

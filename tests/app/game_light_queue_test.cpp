@@ -27,9 +27,9 @@ struct Recorder {
     std::vector<Event> applied;
     bool outcome = true;
     GameLightQueue queue{[](const Event& e) { return e.mode >= 0; },
-                         [this](const Event& e) {
+                         [this](const Event& e, GameLightQueue::Done done) {
                              applied.push_back(e);
-                             return outcome;
+                             done(outcome);
                          },
                          100ms};
 };

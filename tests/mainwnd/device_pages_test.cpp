@@ -4,6 +4,8 @@
 
 #include "firmware/keyboard_core.h"
 
+#include <optional>
+
 namespace kx::test {
 namespace {
 
@@ -50,7 +52,10 @@ TEST_F(MainWndTest, ReceiverBesideTheWiredKeyboardLeavesItWiredUntilTheCableGoes
     EXPECT_TRUE(page->CommandTransport().IsOpen());
     EXPECT_TRUE(WaitUntil([this] { return EntryShown() && !HintShown(); }));
     // The receiver answers for the keyboard on the new link.
-    EXPECT_TRUE(page->CommandTransport().QueryWirelessLink());
+    std::optional<bool> up;
+    page->CheckLink([&up](bool u) { up = u; });
+    ASSERT_TRUE(WaitUntil([&] { return up.has_value(); }));
+    EXPECT_TRUE(*up);
 }
 
 TEST_F(MainWndTest, SleepingWirelessKeyboardIsRetriedAndShownWhenItWakes) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 namespace kx::test {
 namespace {
@@ -19,6 +20,13 @@ protected:
         m_own = Keyboard()->GetLightSettingRecord().mode;
     }
     std::uint8_t Mode() const { return Keyboard()->GetLightSettingRecord().mode; }
+    // Posts the event and waits for its answer.
+    bool Game(int event, int kind, int mode) {
+        std::optional<bool> answer;
+        m_wnd->GameEvent(event, kind, mode, [&answer](bool ok) { answer = ok; });
+        EXPECT_TRUE(WaitUntil([&] { return answer.has_value(); }, 8000));
+        return answer.value_or(false);
+    }
     // A valid mode index other than the user's own.
     int OtherMode(int skip = -1) const {
         for (int m = 1;; ++m)
@@ -35,8 +43,7 @@ TEST_F(GameLightTest, ModesOutsideTheFamilysListAndUnknownKindsChangeNothing) {
         int event, kind, mode;
     } cases[] = {{0, 0, count}, {0, 0, -1}, {0, 3, 1}, {0, -1, 1}, {4, 0, 1}, {1, 0, 1 << 20}};
     for (const auto& c : cases) {
-        EXPECT_FALSE(m_wnd->GameEvent(c.event, c.kind, c.mode))
-            << c.event << "," << c.kind << "," << c.mode;
+        EXPECT_FALSE(Game(c.event, c.kind, c.mode)) << c.event << "," << c.kind << "," << c.mode;
         EXPECT_EQ(Mode(), m_own);
         EXPECT_FALSE(m_wnd->GameRestorePending());
     }
@@ -45,9 +52,9 @@ TEST_F(GameLightTest, ModesOutsideTheFamilysListAndUnknownKindsChangeNothing) {
 TEST_F(GameLightTest, SecondStartKeepsTheUsersModeAndTheLastEventRestoresItAfterFiveSeconds) {
     const int first = OtherMode();
     const int second = OtherMode(first);
-    ASSERT_TRUE(m_wnd->GameEvent(0, 0, first));
+    ASSERT_TRUE(Game(0, 0, first));
     EXPECT_EQ(Mode(), first);
-    ASSERT_TRUE(m_wnd->GameEvent(0, 0, second));
+    ASSERT_TRUE(Game(0, 0, second));
     EXPECT_EQ(Mode(), second);
     const std::uint8_t expected = m_own == 0 || m_own > 20 ? 1 : m_own;
     EXPECT_EQ(m_wnd->GamePreviousMode(), expected);
@@ -100,16 +107,30 @@ TEST_F(GameLightTest, AnswerTellsWhetherTheDeviceAndTheProfileTookIt) {
     int mode = OtherMode();
     for (const Case& c : cases) {
         c.fault();
-        EXPECT_EQ(m_wnd->GameEvent(0, 0, mode), c.expected) << c.what;
+        EXPECT_EQ(Game(0, 0, mode), c.expected) << c.what;
         c.mend();
         mode = OtherMode(mode);
     }
 }
 
+// A silent device holds its own worker, not the window: the event is taken at
+// once, the answer comes when the device has had its time-out.
+TEST_F(GameLightTest, SilentDeviceDoesNotHoldTheWindow) {
+    m_kb.firmware->SetSilent(proto::kCmdWriteProfileData);
+    std::optional<bool> answer;
+    const int mode = OtherMode();
+    m_wnd->GameEvent(0, 0, mode, [&answer](bool ok) { answer = ok; });
+    EXPECT_FALSE(answer.has_value()) << "the call waited for the device";
+    EXPECT_EQ(Mode(), mode) << "the page and the profile change at once";
+    ASSERT_TRUE(WaitUntil([&] { return answer.has_value(); }, 10000));
+    EXPECT_FALSE(*answer);
+    m_kb.firmware->ClearFaults();
+}
+
 TEST_F(GameLightTest, NothingHappensWithoutASelectedDevice) {
     m_kb.device->Unplug();
     ASSERT_TRUE(WaitUntil([this] { return !EntryShown(); }));
-    EXPECT_FALSE(m_wnd->GameEvent(0, 0, OtherMode()));
+    EXPECT_FALSE(Game(0, 0, OtherMode()));
     EXPECT_FALSE(m_wnd->GameRestorePending());
 }
 

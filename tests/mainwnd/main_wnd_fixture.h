@@ -36,6 +36,7 @@ protected:
     // present: devices already plugged in when the program starts.
     explicit MainWndTest(int storedLanguageId = 0,
                          std::initializer_list<emu::DeviceModel> present = {}) {
+        CReportTransport::GuardThread(std::this_thread::get_id());
         if (storedLanguageId)
             m_language.StoreLanguageId(storedLanguageId);
         for (emu::DeviceModel model : present) {
@@ -57,8 +58,15 @@ protected:
     ~MainWndTest() override {
         if (m_wnd)
             m_wnd->StopThreads();
+        EXPECT_EQ(CReportTransport::GuardedThreadExchanges(), m_uiExchanges)
+            << "a device exchange ran on the UI thread";
     }
 
+    // Lets the exchanges asked for so far, and what they hand back, finish.
+    void Settle() const {
+        if (Keyboard())
+            EXPECT_TRUE(Keyboard()->WaitForCommands());
+    }
     int KeyboardEntry() const { return m_wnd->EntryOfPage(kPageKeyboard); }
     panels::CDeviceOptionUI* Entry() const { return m_wnd->Entry(KeyboardEntry()); }
     model::CCorvantaKeyboardDevice* Keyboard() const { return m_wnd->KeyboardPage(); }
@@ -69,11 +77,13 @@ protected:
     bool EntryShown() const { return Entry() && Entry()->IsShown(); }
     // Connected, selected and read: the connect timer ran OnConnected.
     bool KeyboardLive() const {
-        return EntryShown() && Entry()->IsEntrySelected() && Keyboard()->KeySlotCount() > 0;
+        return EntryShown() && Entry()->IsEntrySelected() && Keyboard()->KeySlotCount() > 0 &&
+               !Keyboard()->CommandsPending();
     }
 
     QString SettingsFile() const { return QString::fromStdString(m_data / "Kestrelix.ini"); }
 
+    const int m_uiExchanges = CReportTransport::GuardedThreadExchanges();
     TempDir m_data;
     ui::CResourceContext m_ctx;
     LanguageService m_language{

@@ -58,6 +58,7 @@ protected:
         for (ui::CControlUI* p = c; p; p = p->GetParent())
             ASSERT_TRUE(p->IsVisible()) << name << " is hidden in " << p->GetName().toStdString();
         c->Activate();
+        Settle();
     }
     // The profile actions sit behind the "more" button.
     void OpenMenu() {
@@ -80,6 +81,7 @@ protected:
         ASSERT_TRUE(json::WriteJsonFile(Panel()->GetProfileFilePath(index), doc));
     }
     std::vector<std::uint8_t> Record(const EmulatedDevice& kb) const {
+        Settle();
         auto area = kb.core->Area(emu::MemoryArea::Profile);
         return {area.begin(), area.begin() + 64};
     }

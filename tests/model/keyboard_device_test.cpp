@@ -38,6 +38,7 @@ TEST_F(KeyboardPageTest, ConnectReadsTheKeyboardInOrderOnEitherLink) {
         ASSERT_TRUE(Attach(d, c.link));
         const std::vector<std::uint8_t> infoBefore = d.core->Area(emu::MemoryArea::Info);
         m_page->OnConnected();
+        Settle();
         EXPECT_EQ(Summary(d.log->Requests()), ConnectRequests(c.chunk)) << "link " << c.link;
         // The link byte is set; every other byte goes back as it was read.
         std::vector<std::uint8_t> expected = infoBefore;
@@ -53,7 +54,9 @@ TEST_F(KeyboardPageTest, LinkByteIsWrittenOnlyWhileZero) {
     auto d = Emulate(DeviceModel::Keyboard);
     ASSERT_TRUE(Attach(d));
     m_page->OnConnected();
+    Settle();
     m_page->OnConnected();
+    Settle();
     int writes = 0;
     for (const Request& r : Summary(d.log->Requests()))
         writes += r.command == proto::kCmdWriteDeviceInfo;
@@ -67,6 +70,7 @@ TEST_F(KeyboardPageTest, MapsFollowTheKeyboardsOwnOrder) {
     auto d = Emulate(DeviceModel::Keyboard);
     ASSERT_TRUE(Attach(d));
     m_page->OnConnected();
+    Settle();
     struct Case {
         int position;
         int slot; // column * 6 + row on the matrix
@@ -119,6 +123,7 @@ TEST_F(KeyboardPageTest, KeyTableCompactsMacrosAndSkipsMissingKeys) {
     auto d = Emulate(DeviceModel::Keyboard);
     ASSERT_TRUE(Attach(d));
     m_page->OnConnected();
+    Settle();
     WriteMacroList(DataFolder(), 3);
     std::vector<KeyListEntry> keys = m_page->Assignments();
     ASSERT_EQ(keys.size(), 170u) << "from the default template";
@@ -131,7 +136,7 @@ TEST_F(KeyboardPageTest, KeyTableCompactsMacrosAndSkipsMissingKeys) {
     keys[kZ].current = {0x20, 0x02, 0x1D}; // a plain reassignment: Shift+Z
     d.log->Clear();
     m_page->SetAssignments(keys);
-    EXPECT_EQ(m_page->WriteKeyTableFromAssignments(), 1);
+    EXPECT_EQ(ResultOf([&](ResultFn f) { m_page->WriteKeyTableFromAssignments(f); }), 1);
     EXPECT_EQ(m_page->GetUsedMacros(), (std::vector<int>{2, 0}));
 
     std::vector<std::uint8_t> expected = d.core->Area(emu::MemoryArea::KeyDefaults);
@@ -152,15 +157,20 @@ TEST_F(KeyboardPageTest, KeyTableCompactsMacrosAndSkipsMissingKeys) {
 
 TEST_F(KeyboardPageTest, KeyTableReportsTheWritesFailure) {
     auto d = Emulate(DeviceModel::Keyboard);
-    EXPECT_EQ(m_page->WriteKeyTableFromAssignments(), proto::kResultNoReply) << "not open";
+    EXPECT_EQ(ResultOf([&](ResultFn f) { m_page->WriteKeyTableFromAssignments(f); }),
+              proto::kResultNoReply)
+        << "not open";
     ASSERT_TRUE(Attach(d));
     m_page->OnConnected();
+    Settle();
     d.firmware->SetStatusFault(proto::kCmdWriteKeyMap, proto::kStatusFailed);
     d.log->Clear();
-    EXPECT_EQ(m_page->WriteKeyTableFromAssignments(), proto::kResultStatusFailed);
+    EXPECT_EQ(ResultOf([&](ResultFn f) { m_page->WriteKeyTableFromAssignments(f); }),
+              proto::kResultStatusFailed);
     EXPECT_EQ(Summary(d.log->Requests()).back().command, proto::kCmdEndConfig)
         << "the bracket is closed all the same";
-    EXPECT_EQ(m_page->WriteKeyTable(1, m_page->Assignments()), proto::kResultBadPage);
+    EXPECT_EQ(ResultOf([&](ResultFn f) { m_page->WriteKeyTable(1, m_page->Assignments(), f); }),
+              proto::kResultBadPage);
 }
 
 struct RecordCase {
@@ -176,6 +186,7 @@ TEST_F(KeyboardPageTest, ProfileRecordMapsEveryFieldBothWays) {
     auto d = Emulate(DeviceModel::Keyboard);
     ASSERT_TRUE(Attach(d));
     m_page->OnConnected();
+    Settle();
     auto light = [](std::uint8_t mode, std::uint8_t b, std::uint8_t s, std::uint8_t dir,
                     std::uint8_t multi, std::uint8_t r, std::uint8_t g, std::uint8_t bl,
                     std::uint8_t zz, std::uint8_t group) {
@@ -298,6 +309,8 @@ TEST_F(KeyboardPageTest, ProfileRecordMapsEveryFieldBothWays) {
                                 std::uint16_t(words[12] | words[13] << 8));
 
         m_page->OnRefreshRequest();
+
+        Settle();
         const LightSetting got = m_page->GetLightSetting();
         EXPECT_EQ(got.mode, c.light.mode) << c.name;
         EXPECT_EQ(got.brightness, c.light.brightness) << c.name;
@@ -317,7 +330,7 @@ TEST_F(KeyboardPageTest, ProfileRecordMapsEveryFieldBothWays) {
         EXPECT_EQ(m_page->PreviewMode(), c.light.mode) << c.name;
 
         // Written back as onboard record 0: what was read, byte 0 = 0.
-        EXPECT_EQ(m_page->WriteProfileRecord(), 1) << c.name;
+        EXPECT_EQ(ResultOf([&](ResultFn f) { m_page->WriteProfileRecord(f); }), 1) << c.name;
         std::vector<std::uint8_t> expected = rec;
         expected[0] = 0;
         expected[1] = c.currentMode == 29 ? 0xFE : rec[1];
@@ -335,6 +348,7 @@ TEST_F(KeyboardPageTest, RefreshThatReadsNoWholeRecordKeepsTheProfile) {
     auto d = Emulate(DeviceModel::Keyboard);
     ASSERT_TRUE(Attach(d));
     m_page->OnConnected();
+    Settle();
     struct Case {
         const char* what;
         std::function<void()> fault;
@@ -360,6 +374,7 @@ TEST_F(KeyboardPageTest, RefreshThatReadsNoWholeRecordKeepsTheProfile) {
         const KeyboardRecord record = m_page->Record();
         c.fault();
         m_page->OnRefreshRequest();
+        Settle();
         d.firmware->ClearFaults();
         EXPECT_EQ(m_page->GetLightSettingRecord(), light) << c.what;
         EXPECT_EQ(m_page->Record(), record) << c.what;
@@ -379,6 +394,7 @@ TEST_F(KeyboardPageTest, UnbelievableKeyCountLeavesTheTablesAndClosesTheBracket)
     auto d = Emulate(DeviceModel::Keyboard, std::make_shared<emu::KeyboardCore>(big));
     ASSERT_TRUE(Attach(d));
     m_page->OnConnected();
+    Settle();
     const auto requests = Summary(d.log->Requests());
     ASSERT_GE(requests.size(), 3u);
     EXPECT_EQ(requests[0].command, proto::kCmdStartConfig);
@@ -400,6 +416,7 @@ TEST_F(KeyboardPageTest, LedIndexOutsideTheKeyCountMeansNoLed) {
     auto d = Emulate(DeviceModel::Keyboard, std::make_shared<emu::KeyboardCore>(odd));
     ASSERT_TRUE(Attach(d));
     m_page->OnConnected();
+    Settle();
     EXPECT_EQ(m_page->Maps().slotOf[0], 0);
     EXPECT_EQ(m_page->Maps().ledOf[0], kNoLed);
     EXPECT_EQ(m_page->Maps().ledOf[43], 43);
@@ -412,6 +429,7 @@ TEST_F(KeyboardPageTest, KeyPressAnimatesThePressedPosition) {
     ASSERT_TRUE(d.core->SelectProfile(6, std::nullopt)); // its record asks for reactive mode 7
     ASSERT_TRUE(Attach(d));
     m_page->OnConnected();
+    Settle();
     ASSERT_EQ(m_page->PreviewMode(), 7);
     ASSERT_TRUE(AttachEvents(d));
     constexpr int kQ = 43, kQSlot = 8;
@@ -450,6 +468,7 @@ TEST_F(KeyboardPageTest, RefreshAndReloadEventsReReadTheDeviceOnTheUiThread) {
     auto d = Emulate(DeviceModel::Keyboard);
     ASSERT_TRUE(Attach(d));
     m_page->OnConnected();
+    Settle();
     ASSERT_EQ(m_page->PreviewMode(), 1);
     ASSERT_TRUE(AttachEvents(d));
     m_page->refreshes = 0;
@@ -504,6 +523,7 @@ TEST_F(KeyboardPageTest, PowerStatusOnTheWiredAndTheWirelessLink) {
         PowerViewProbe view;
         m_page->SetPowerView(&view);
         m_page->RefreshPowerStatus();
+        Settle();
         ASSERT_EQ(view.shown.size(), 6u) << "link " << c.link;
         EXPECT_EQ(view.shown[proto::kPowerCharge], 87);
         EXPECT_EQ(view.shown[proto::kPowerState], c.state);
@@ -513,6 +533,7 @@ TEST_F(KeyboardPageTest, PowerStatusOnTheWiredAndTheWirelessLink) {
         m_page->SetWindowHidden(true);
         d.log->Clear();
         m_page->RefreshPowerStatus();
+        Settle();
         EXPECT_TRUE(d.log->Requests().empty()) << "nothing is read while the window is hidden";
         m_page->SetWindowHidden(false);
         m_page->SetHasPowerView(false);
@@ -524,13 +545,13 @@ TEST_F(KeyboardPageTest, PowerStatusOnTheWiredAndTheWirelessLink) {
 TEST_F(KeyboardPageTest, LinkIsUpOnlyOverAnAnsweringReceiver) {
     auto wired = Emulate(DeviceModel::Keyboard);
     ASSERT_TRUE(Attach(wired));
-    EXPECT_FALSE(m_page->IsLinkUp()) << "the cable is no wireless link";
+    EXPECT_FALSE(LinkUp()) << "the cable is no wireless link";
     m_page->CloseCommand();
     auto receiver = Emulate(DeviceModel::KeyboardReceiver);
     ASSERT_TRUE(Attach(receiver, proto::kLinkWireless));
-    EXPECT_TRUE(m_page->IsLinkUp());
+    EXPECT_TRUE(LinkUp());
     receiver.core->SetAwake(false);
-    EXPECT_FALSE(m_page->IsLinkUp());
+    EXPECT_FALSE(LinkUp());
 }
 
 // --- The page ----------------------------------------------------------------------
@@ -609,6 +630,7 @@ TEST_F(KeyboardPageTest, FnKeyIsLockedOnTheKeyAssignmentTab) {
 TEST_F(KeyboardPageTest, MacroListChangeResetsKeysOfVanishedMacros) {
     WriteMacroList(DataFolder(), 2);
     m_page->LoadProfile();
+    Settle();
     std::vector<KeyListEntry> keys = m_page->Assignments();
     keys[64].current = {0x70, 1, 0};
     keys[65].current = {0x70, 3, 0};

@@ -29,6 +29,7 @@ TEST_F(KeyboardPageTest, DownloadedImageLandsInMacroMemoryOnEitherLink) {
         auto d = Emulate(c.model);
         ASSERT_TRUE(Attach(d, c.link));
         m_page->OnConnected();
+        Settle();
         // Macro 1 is listed but on no key: it stays out of the image.
         WriteMacroLibrary(DataFolder(), {{{{9, 0x02, "down", "15"}, {9, 0x02, "up", "0"}}},
                                          MacroOfEvents(15),
@@ -42,7 +43,7 @@ TEST_F(KeyboardPageTest, DownloadedImageLandsInMacroMemoryOnEitherLink) {
         ASSERT_EQ(used, (std::vector<int>{2, 0}));
         d.log->Clear();
 
-        EXPECT_EQ(m_page->DownloadMacros(used), 0);
+        EXPECT_EQ(ResultOf([&](ResultFn f) { m_page->DownloadMacros(used, f); }), 0);
         Bytes image = {0xAA, 0x55, 0x28, 0x00, 0x02, 0x00};
         image.resize(16, 0); // the reserved header bytes
         for (const Bytes& part : {
@@ -92,7 +93,8 @@ TEST_F(KeyboardPageTest, DownloadSendsOnlyWhatFitsTheMacroMemory) {
         if (!library.empty())
             WriteMacroLibrary(DataFolder(), library);
 
-        EXPECT_EQ(m_page->DownloadMacros(c.used), c.expected) << c.name;
+        EXPECT_EQ(ResultOf([&](ResultFn f) { m_page->DownloadMacros(c.used, f); }), c.expected)
+            << c.name;
         EXPECT_EQ(m_page->DeviceInfo()[proto::kInfoMacroUnits], 2) << c.name << ": info read";
         const std::vector<Request> requests = Summary(d.log->Requests());
         const Bytes memory = d.core->Area(emu::MemoryArea::Macro);
@@ -141,7 +143,9 @@ TEST_F(KeyboardPageTest, DownloadReportsAWriteTheKeyboardDidNotTake) {
         WriteMacroLibrary(DataFolder(), {MacroOfEvents(40)}); // 182 bytes: four chunks
         d.firmware->SetStatusFault(proto::kCmdWriteMacroData, c.status, c.skip);
 
-        EXPECT_EQ(m_page->DownloadMacros({0}), kMacroDownloadFailed) << c.name;
+        EXPECT_EQ(ResultOf([&](ResultFn f) { m_page->DownloadMacros({0}, f); }),
+                  kMacroDownloadFailed)
+            << c.name;
         const std::vector<Request> requests = Summary(d.log->Requests());
         EXPECT_EQ(CountOf(requests, proto::kCmdWriteMacroData), c.skip + 1)
             << c.name << ": no chunk after the failed one";

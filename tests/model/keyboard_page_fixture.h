@@ -19,6 +19,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <thread>
 
 namespace kx::model::test {
@@ -88,6 +90,7 @@ inline void WriteMemory(emu::KeyboardCore& core, std::uint8_t command, int offse
 class KeyboardPageTest : public kx::test::EmulatedKeyboardTest {
 protected:
     KeyboardPageTest() {
+        CReportTransport::GuardThread(std::this_thread::get_id());
         setenv("XDG_DATA_HOME", m_data.Path().c_str(), 1);
         m_ctx.SetResourcePath(QString::fromStdString((paths::ProgramFolder() / "skin").string()));
         auto reg = [this](const char* name, ui::CControlFactory::Creator create) {
@@ -120,6 +123,24 @@ protected:
     ~KeyboardPageTest() override {
         if (m_page)
             m_page->StopThreads();
+        EXPECT_EQ(CReportTransport::GuardedThreadExchanges(), m_uiExchanges)
+            << "a device exchange ran on the UI thread";
+    }
+
+    // Lets the exchanges asked for so far and their continuations finish.
+    void Settle() { ASSERT_TRUE(m_page->WaitForCommands()); }
+    // Runs a device write and returns its result code once it came back.
+    int ResultOf(const std::function<void(ResultFn)>& write) {
+        std::optional<int> result;
+        write([&result](int r) { result = r; });
+        EXPECT_TRUE(WaitUntil([&] { return result.has_value(); }, 10000));
+        return result.value_or(std::numeric_limits<int>::min());
+    }
+    bool LinkUp() {
+        std::optional<bool> up;
+        m_page->CheckLink([&up](bool u) { up = u; });
+        EXPECT_TRUE(WaitUntil([&] { return up.has_value(); }, 10000));
+        return up.value_or(false);
     }
 
     // Opens the page's command transport on the emulated device: link 1 wired, 2 receiver.
@@ -133,6 +154,7 @@ protected:
         return std::filesystem::path(m_data.Path()) / "Kestrelix" / "keyboard";
     }
 
+    const int m_uiExchanges = CReportTransport::GuardedThreadExchanges();
     kx::test::TempDir m_data;
     ui::CResourceContext m_ctx;
     QWidget m_host;

@@ -55,7 +55,12 @@ protected:
     void Connect(const kx::test::EmulatedDevice& d) {
         ASSERT_TRUE(Attach(d));
         m_page->OnConnected();
+        Settle();
         m_page->StopThreads();
+    }
+    // One live frame, sent from a thread of its own as the preview thread does.
+    int Stream() {
+        return std::async(std::launch::async, [this] { return m_page->StreamLiveFrame(); }).get();
     }
     void ApplyMode(std::uint8_t mode, std::uint8_t brightness = 4) {
         LightSetting s = m_page->GetLightSetting();
@@ -63,6 +68,7 @@ protected:
         s.brightness = brightness;
         m_page->Profile().WriteLightInfo(s);
         m_page->ApplyLightSettings();
+        Settle();
     }
 };
 
@@ -109,6 +115,7 @@ TEST_F(LightingTest, ModeNineteenReadsAndWritesItsGroupAtGroupTimes512) {
 
     // Painting Q gives it the fixed colour, on the device at its LED.
     m_page->PaintKey(kQ);
+    Settle();
     const std::vector<std::uint8_t> after = d.core->Area(emu::MemoryArea::Colors, kGroup);
     EXPECT_EQ((Rgb{after[3 * led], after[3 * led + 1], after[3 * led + 2]}), (Rgb{10, 20, 30}));
     EXPECT_EQ(m_page->Profile().ReadProfileColors(kGroup, 170)[kQ].red, 10);
@@ -122,6 +129,7 @@ TEST_F(LightingTest, PaintingOutsideModeNineteenChangesNothing) {
     d.log->Clear();
     const PerKeyColor before = m_page->GetPreviewColor(43);
     m_page->PaintKey(43);
+    Settle();
     EXPECT_EQ(m_page->GetPreviewColor(43), before);
     EXPECT_TRUE(d.log->Requests().empty());
 }
@@ -151,7 +159,7 @@ TEST_F(LightingTest, MusicModesStreamTheBufferToTheKeyboardsFrame) {
         for (int p = 0; p < 170; ++p)
             m_page->SetPreviewColor(p, {static_cast<std::uint8_t>(p), 200, 100, 255});
         d.log->Clear();
-        EXPECT_EQ(m_page->StreamLiveFrame(), proto::kResultOk);
+        EXPECT_EQ(Stream(), proto::kResultOk);
         std::vector<Request> expected;
         Chunks(expected, proto::kCmdStreamLiveColors, kSlots * 3, proto::kChunkWired);
         EXPECT_EQ(Summary(d.log->Requests()), expected) << int(mode);
@@ -184,6 +192,7 @@ TEST_F(LightingTest, ThePreviewThreadStreamsTheMusicModesWhateverTheWindowDoes) 
     auto d = Emulate(DeviceModel::Keyboard);
     ASSERT_TRUE(Attach(d));
     m_page->OnConnected(); // the preview thread runs
+    Settle();
     ApplyMode(30);
     d.log->Clear();
     // This thread, the window's, neither pushes nor handles events meanwhile.
@@ -222,7 +231,7 @@ TEST_F(LightingTest, BusyTransportDropsTheFrameWithoutBlockingThePush) {
     });
     ASSERT_TRUE(WaitUntil([&] { return m_page->CommandTransport().IsBusy(); }));
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(m_page->StreamLiveFrame(), proto::kResultOk) << "a dropped chunk counts as sent";
+    EXPECT_EQ(Stream(), proto::kResultOk) << "a dropped chunk counts as sent";
     EXPECT_LT(std::chrono::steady_clock::now() - start, 150ms) << "the frame did not wait";
     EXPECT_EQ(slowRead.get(), proto::kResultOk);
     EXPECT_EQ(CountOf(Summary(d.log->Requests()), proto::kCmdStreamLiveColors), 0);
@@ -230,7 +239,7 @@ TEST_F(LightingTest, BusyTransportDropsTheFrameWithoutBlockingThePush) {
         << "nothing reached the frame";
 
     d.firmware->ClearFaults();
-    m_page->StreamLiveFrame();
+    Stream();
     EXPECT_EQ(d.core->Area(emu::MemoryArea::Frame)[0], Scaled(255, 255)) << "the next frame lands";
 }
 
@@ -238,6 +247,7 @@ TEST_F(LightingTest, PreviewThreadAnimatesTheAppliedModeUnderItsOverlays) {
     auto d = Emulate(DeviceModel::Keyboard);
     ASSERT_TRUE(Attach(d));
     m_page->OnConnected();
+    Settle();
     // A profile whose "LightList" keeps Q dark whatever the mode.
     Json::Value root = json::ParseJsonFile(paths::DefaultDataFolder() / "keyboard.Json");
     Json::Value& list = root["Device"][0]["LightList"];
@@ -270,6 +280,7 @@ TEST_F(LightingTest, MusicColoursTravelAsThreeWordsInRecordOrder) {
     m_page->SetAudioLight(0, 0, 0);
     m_page->Profile().WriteAudioLightInfo(expected);
     m_page->ApplyLightSettings();
+    Settle();
     EXPECT_EQ(m_page->AudioLight(), expected);
     EXPECT_EQ(m_page->GetAudioLight(), words) << "taken from the profile on apply";
 }

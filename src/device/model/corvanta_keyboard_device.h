@@ -50,14 +50,15 @@ public:
     void RestoreDefaults() override;
     std::vector<int> GetUsedMacros() override;
     // Packs the listed macros (GetUsedMacros' order) into the macro memory image
-    // and writes it. 0 when sent or when there is nothing to send; n > 0 when
+    // and writes it; `done` gets 0 when sent or when there is nothing to send; n > 0 when
     // the image does not fit, by (n - 1) 4-byte units, and nothing is sent;
     // kMacroImageNoMemory (-1) when it cannot be allocated; kMacroDownloadFailed
     // (-2) when the device did not take it.
-    int DownloadMacros(const std::vector<int>& macros) override;
-    int WriteKeyTable(int page, const std::vector<KeyListEntry>& keys) override;
-    int WriteKeyTableFromAssignments() override;
-    int WriteProfileRecord() override;
+    void DownloadMacros(const std::vector<int>& macros, ResultFn done) override;
+    void WriteKeyTable(int page, const std::vector<KeyListEntry>& keys,
+                       ResultFn done = {}) override;
+    void WriteKeyTableFromAssignments(ResultFn done = {}) override;
+    void WriteProfileRecord(ResultFn done = {}) override;
     void LoadNameLists() override;
     void SelectFunctionTab(int value) override;
     void SetProfileFiles() override;
@@ -91,7 +92,7 @@ public:
     // Mode 19: the group read from the device into the buffer and the profile, then sent back.
     virtual void ReadCustomColorsFromDevice();
     // Mode 19: the buffer's colours as the group, unscaled (0x0B, then EndConfig).
-    virtual int WriteCustomGroup(int group);
+    virtual void WriteCustomGroup(int group, ResultFn done = {});
     // Paints the light buttons from the colour buffer (UI thread only).
     void PaintLightButtons();
     std::vector<LightEffectStep> EffectSteps() const;
@@ -109,8 +110,8 @@ public:
     bool SetEventInterface(const std::string& path, int kind);
     // The interface of that kind stops reading and its handle closes.
     void CloseEventInterface(int kind);
-    // Stops the preview and event threads and waits for them.
-    void StopThreads();
+    // Stops the preview and event threads and the command worker and waits for them.
+    void StopThreads() override;
 
     // --- State for the page and for tests ------------------------------------------
     const KeyMaps& Maps() const { return m_maps; }
@@ -142,9 +143,24 @@ public:
     static bool ReloadDue() { return s_reloadDue.load(); }
 
 protected:
-    // Reads the key tables and builds the maps; false when the device data was unusable.
-    bool ReadKeyTables();
-    void ReadProfileRecord();
+    struct DeviceTables {
+        bool read = false;   // the device was open and asked
+        bool usable = false; // its key count fits a table
+        std::array<std::uint8_t, proto::kInfoSize> info{};
+        std::array<std::uint8_t, kKeyTableBytes> defaults{};
+        std::array<std::uint8_t, kKeyTableBytes> leds{};
+    };
+    // The information block and the key tables as the keyboard holds them (command worker).
+    DeviceTables ReadKeyTables();
+    // Takes them over and builds the maps; false when the device data was unusable.
+    bool TakeKeyTables(const DeviceTables& tables);
+    // The record on the device; empty when the read did not fully succeed
+    // (command worker). A closed device answers with the record as kept.
+    std::optional<KeyboardRecord> ReadRecordFromDevice();
+    // Reads the record and takes it over, then runs `then` (on the UI thread).
+    void ReadProfileRecord(std::function<void()> then = {});
+    void TakeProfileRecord(const std::optional<KeyboardRecord>& read);
+    void FinishConnecting();
     void TakeOverLight(const LightSetting& light, bool fromDevice);
     void HandleEvent(std::uint16_t code);
     void PostToPage(std::function<void()> call);
@@ -180,6 +196,7 @@ private:
     mutable std::mutex m_recordLock;
     KeyboardRecord m_record{};
     std::atomic<int> m_profileIndex{0};
+    unsigned m_recordWrites = 0; // UI thread
     KeyboardSystemSettings m_system;
     AudioLightSetting m_audio;
     LightNameLists m_lightNames;

@@ -8,8 +8,10 @@
 #include "profile/text_utils.h"
 #include "ui/paint_manager.h"
 
+#include <QCoreApplication>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace kx::model {
 namespace {
@@ -38,7 +40,55 @@ CCorvantaUSBDevice::CCorvantaUSBDevice() {
 }
 
 CCorvantaUSBDevice::~CCorvantaUSBDevice() {
+    StopCommands();
     ClearTables();
+}
+
+// --- Device exchanges -----------------------------------------------------------
+
+void CCorvantaUSBDevice::OnDevice(std::function<void()> exchange, std::function<void()> then) {
+    OnDevice<bool>(
+        [exchange = std::move(exchange)] {
+            exchange();
+            return true;
+        },
+        [then = std::move(then)](bool) {
+            if (then)
+                then();
+        });
+}
+
+bool CCorvantaUSBDevice::WaitForCommands(int timeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (m_outstanding.load() > 0) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (m_outstanding.load() > 0 && !m_commands.Idle())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void CCorvantaUSBDevice::CommandDone() {
+    // A stop forgets what was outstanding; continuations already posted then end here.
+    int v = m_outstanding.load();
+    while (v > 0 && !m_outstanding.compare_exchange_weak(v, v - 1)) {
+    }
+}
+
+void CCorvantaUSBDevice::StopCommands(int drainMs) {
+    if (!m_commands.WaitIdle(std::chrono::milliseconds(drainMs)) && m_command) {
+        m_command->SetOpen(false);
+        m_command->WiredDevice().Close();
+        m_command->WirelessDevice().Close();
+    }
+    m_commands.Stop();
+    m_outstanding = 0;
+}
+
+void CCorvantaUSBDevice::CheckLink(std::function<void(bool up)> done) {
+    OnDevice<bool>([this] { return IsLinkUp(); }, std::move(done));
 }
 
 QString CCorvantaUSBDevice::GetClass() const {
@@ -175,7 +225,7 @@ void CCorvantaUSBDevice::SetIdentity(const DeviceIdentity& identity) {
 void CCorvantaUSBDevice::SetSoftwareLightControl(bool on) {
     m_softwareLight = on;
     if (on && m_deviceType == kTypeKeyboard)
-        m_command->TakeLightControl();
+        OnDevice([this] { m_command->TakeLightControl(); });
 }
 
 void CCorvantaUSBDevice::SetLightSetting(std::uint32_t w0, std::uint32_t w1, std::uint32_t w2,
@@ -207,16 +257,16 @@ void CCorvantaUSBDevice::SetKeyNameMap(const std::map<int, QString>& names) {
     m_keyNames = names;
 }
 
-int CCorvantaUSBDevice::WriteKeyTable(int, const std::vector<KeyListEntry>&) {
-    return 0;
+void CCorvantaUSBDevice::WriteKeyTable(int, const std::vector<KeyListEntry>&, ResultFn done) {
+    Answer(done, 0);
 }
 
-int CCorvantaUSBDevice::WriteSecondKeyTable(int, const std::vector<KeyListEntry>&) {
-    return 0;
+void CCorvantaUSBDevice::WriteSecondKeyTable(int, const std::vector<KeyListEntry>&, ResultFn done) {
+    Answer(done, 0);
 }
 
-int CCorvantaUSBDevice::DownloadMacros(const std::vector<int>&) {
-    return 0;
+void CCorvantaUSBDevice::DownloadMacros(const std::vector<int>&, ResultFn done) {
+    Answer(done, 0);
 }
 
 int CCorvantaUSBDevice::ApplyLightSettings() {

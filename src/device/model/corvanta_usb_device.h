@@ -13,6 +13,7 @@
 #include <atomic>
 
 #include "device/access/device_identity.h"
+#include "device/model/command_worker.h"
 #include "device/model/preview_effects.h"
 #include "device/model/reactive_fade.h"
 #include "device/protocol/protocol_defs.h"
@@ -21,10 +22,12 @@
 #include "profile/light_setting.h"
 #include "ui/layouts.h"
 #include "ui/notify_pump.h"
+#include "ui/ui_thread.h"
 
 #include <QPointer>
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -59,6 +62,9 @@ inline constexpr int kLinkWatch = 1007;
 namespace devmsg {
 inline constexpr unsigned kLinkStateHint = 3330;
 } // namespace devmsg
+
+// The result code of a device write, handed to the UI thread.
+using ResultFn = std::function<void(int result)>;
 
 class CCorvantaUSBDevice : public ui::CHorizontalLayoutUI,
                            public ui::CNotifyPump,
@@ -103,12 +109,15 @@ public:
     virtual void OnMacroListChanged() {}
     virtual void RestoreDefaults() {}
     virtual std::vector<int> GetUsedMacros() { return {}; }
-    virtual int WriteKeyTable(int page, const std::vector<KeyListEntry>& keys);
-    virtual int WriteKeyTableFromAssignments() { return 0; }
-    virtual int WriteSecondKeyTableFromAssignments() { return 0; }
-    virtual int WriteSecondKeyTable(int page, const std::vector<KeyListEntry>& keys);
-    virtual int DownloadMacros(const std::vector<int>& macros);
-    virtual int WriteProfileRecord() { return 0; }
+    // The writes below run on the command worker; `done` gets the result code
+    // on the UI thread once the device answered (or did not).
+    virtual void WriteKeyTable(int page, const std::vector<KeyListEntry>& keys, ResultFn done = {});
+    virtual void WriteKeyTableFromAssignments(ResultFn done = {}) { Answer(done, 0); }
+    virtual void WriteSecondKeyTableFromAssignments(ResultFn done = {}) { Answer(done, 0); }
+    virtual void WriteSecondKeyTable(int page, const std::vector<KeyListEntry>& keys,
+                                     ResultFn done = {});
+    virtual void DownloadMacros(const std::vector<int>& macros, ResultFn done);
+    virtual void WriteProfileRecord(ResultFn done = {}) { Answer(done, 0); }
     virtual void LoadNameLists() {}
     virtual void SetKeyNameMap(const std::map<int, QString>& names);
     virtual void FadeKey(int position, int mode);
@@ -135,6 +144,31 @@ public:
     virtual void SetLightPanelSecondValue(int value) { m_selection[1] = value; }
     virtual void MusicHookA(const int* values, int count) { (void)values, (void)count; }
     virtual void MusicHookB(const int* values, int count) { (void)values, (void)count; }
+
+    // --- Device exchanges ----------------------------------------------------------
+    // Runs `exchange` on the device's command worker, behind every exchange
+    // asked for before it; `then` gets its result on the UI thread (dropped
+    // when the page is gone first). Nothing here waits on the device.
+    template <class R> void OnDevice(std::function<R()> exchange, std::function<void(R)> then);
+    void OnDevice(std::function<void()> exchange, std::function<void()> then = {});
+    // Runs the event loop until every exchange asked for and its continuation
+    // are done; false when the time ran out first.
+    bool WaitForCommands(int timeoutMs = 10000);
+    bool CommandsPending() const { return m_outstanding.load() > 0; }
+    // Gives the exchanges asked for up to `drainMs` to finish, then closes the
+    // command handles (a silent device cannot hold the stop), drops the rest
+    // and joins the worker.
+    void StopCommands(int drainMs = 0);
+    // Stops every thread of the device before it goes away.
+    virtual void StopThreads() { StopCommands(kShutdownDrainMs); }
+    static constexpr int kShutdownDrainMs = 1500;
+    // Asks the device whether its link is up; the answer comes on the UI thread.
+    void CheckLink(std::function<void(bool up)> done);
+    // Calls `done` with the result, when there is one to call.
+    static void Answer(const ResultFn& done, int result) {
+        if (done)
+            done(result);
+    }
 
     // --- Plain accessors ------------------------------------------------------
     // Replaces both transports with ones on `system` (before any is opened).
@@ -221,6 +255,10 @@ protected:
 
     std::unique_ptr<CReportTransport> m_command;
     std::unique_ptr<CReportTransport> m_notification;
+    CommandWorker m_commands;
+    // Exchanges asked for whose continuation has not run yet.
+    std::atomic<int> m_outstanding{0};
+    void CommandDone();
     const hid::HidSystem* m_system = nullptr;
 
     QString m_layoutPath;
@@ -253,6 +291,7 @@ protected:
     // Counts changes of the preview colours; the page paints when it moved.
     std::atomic<std::uint64_t> m_previewVersion{0};
     std::uint64_t m_paintedVersion = ~std::uint64_t{0}; // UI thread
+    std::atomic<bool> m_frameQueued{false};
     bool m_windowActive = true;
     int m_functionTab = 1;
     std::array<int, 2> m_selection{-1, -1};
@@ -266,5 +305,21 @@ protected:
     QPointer<ui::CControlUI> m_functionSwitch;
     QPointer<ui::CControlUI> m_keyFunctionSwitch;
 };
+
+template <class R>
+void CCorvantaUSBDevice::OnDevice(std::function<R()> exchange, std::function<void(R)> then) {
+    ++m_outstanding;
+    m_commands.Enqueue([this, exchange = std::move(exchange), then = std::move(then)]() mutable {
+        R result = exchange();
+        const bool posted =
+            ui::PostToUiThread(this, [this, then = std::move(then), result]() mutable {
+                if (then)
+                    then(std::move(result));
+                CommandDone();
+            });
+        if (!posted)
+            CommandDone();
+    });
+}
 
 } // namespace kx::model

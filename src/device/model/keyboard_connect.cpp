@@ -62,26 +62,37 @@ void CCorvantaKeyboardDevice::CloseCommand() {
 
 // --- Connecting -------------------------------------------------------------------
 
-bool CCorvantaKeyboardDevice::ReadKeyTables() {
+CCorvantaKeyboardDevice::DeviceTables CCorvantaKeyboardDevice::ReadKeyTables() {
+    DeviceTables tables;
     if (!m_command->IsOpen())
-        return false;
+        return tables;
     CReportTransport& t = *m_command;
     t.StartConfig();
-    t.ReadDeviceInfo(m_info.data());
-    const int slotCount = KeySlotCount();
+    t.ReadDeviceInfo(tables.info.data());
+    tables.read = true;
+    const int slotCount = tables.info[proto::kInfoKeyCount];
     // A key count whose table would not fit one block is not believed.
-    const bool usable =
-        slotCount <= kMaxKeySlots && t.SetBlockSize(slotCount * 3) == proto::kResultOk;
-    if (usable) {
-        t.ReadKeyDefaults(m_deviceDefaults.data());
-        t.ReadLedIndexes(m_deviceLeds.data());
+    tables.usable = slotCount <= kMaxKeySlots && t.SetBlockSize(slotCount * 3) == proto::kResultOk;
+    if (tables.usable) {
+        t.ReadKeyDefaults(tables.defaults.data());
+        t.ReadLedIndexes(tables.leds.data());
     }
     t.EndConfig(1);
-    if (!usable) {
+    return tables;
+}
+
+bool CCorvantaKeyboardDevice::TakeKeyTables(const DeviceTables& tables) {
+    if (!tables.read)
+        return false;
+    m_info = tables.info;
+    const int slotCount = KeySlotCount();
+    if (!tables.usable) {
         DebugOut::Line("keyboard reports " + std::to_string(slotCount) +
                        " key slotCount: tables not read");
         return false;
     }
+    m_deviceDefaults = tables.defaults;
+    m_deviceLeds = tables.leds;
     const KeyMaps maps = BuildKeyMaps(m_deviceDefaults, m_deviceLeds, slotCount);
     std::lock_guard lock(m_previewLock); // the event threads look slots up
     m_maps = maps;
@@ -89,14 +100,20 @@ bool CCorvantaKeyboardDevice::ReadKeyTables() {
 }
 
 void CCorvantaKeyboardDevice::OnConnected() {
-    ReadKeyTables();
-    LoadProfile();
-    ReadProfileRecord();
+    OnDevice<DeviceTables>([this] { return ReadKeyTables(); },
+                           [this](DeviceTables tables) {
+                               TakeKeyTables(tables);
+                               LoadProfile();
+                               ReadProfileRecord([this] { FinishConnecting(); });
+                           });
+}
+
+void CCorvantaKeyboardDevice::FinishConnecting() {
     RefreshPage();
     StartPreviewThread();
     if (m_command->IsOpen() && m_info[proto::kInfoLinkState] == 0) {
         m_info[proto::kInfoLinkState] = 1;
-        m_command->WriteDeviceInfo(m_info.data());
+        OnDevice([this, info = m_info] { m_command->WriteDeviceInfo(info.data()); });
     }
     if (m_mainWindow)
         m_mainWindow->SendMessage(devmsg::kLinkStateHint, m_info[proto::kInfoLinkState]);
@@ -110,8 +127,7 @@ void CCorvantaKeyboardDevice::OnRefreshRequest() {
         }
         LoadProfile();
     }
-    ReadProfileRecord();
-    RefreshPage();
+    ReadProfileRecord([this] { RefreshPage(); });
 }
 
 // --- The onboard profile record ------------------------------------------------------
@@ -121,24 +137,41 @@ KeyboardRecord CCorvantaKeyboardDevice::Record() const {
     return m_record;
 }
 
-void CCorvantaKeyboardDevice::ReadProfileRecord() {
+std::optional<KeyboardRecord> CCorvantaKeyboardDevice::ReadRecordFromDevice() {
+    if (!m_command->IsOpen())
+        return Record();
+    // Only a whole, answered record may replace what the user has: a failed
+    // read would otherwise be saved as mode 0, colour 0.
+    std::uint8_t index = 0;
+    KeyboardRecord read{};
+    if (m_command->ReadProfileData(&index, 1, proto::kProfileCurrentIndex) != proto::kResultOk ||
+        m_command->ReadProfileData(read.data(), static_cast<int>(read.size()),
+                                   index * static_cast<int>(proto::kKeyboardProfileStride)) !=
+            proto::kResultOk)
+        return std::nullopt;
+    return read;
+}
+
+void CCorvantaKeyboardDevice::ReadProfileRecord(std::function<void()> then) {
     m_command->SetSynchronised(false);
-    KeyboardRecord rec = Record();
-    if (m_command->IsOpen()) {
-        // Only a whole, answered record may replace what the user has: a
-        // failed read would otherwise be saved as mode 0, colour 0.
-        std::uint8_t index = 0;
-        KeyboardRecord read{};
-        if (m_command->ReadProfileData(&index, 1, proto::kProfileCurrentIndex) !=
-                proto::kResultOk ||
-            m_command->ReadProfileData(read.data(), static_cast<int>(read.size()),
-                                       index * static_cast<int>(proto::kKeyboardProfileStride)) !=
-                proto::kResultOk) {
-            DebugOut::Line("profile record not read: the profile is kept as it was");
-            return;
-        }
-        rec = read;
+    const unsigned writes = m_recordWrites;
+    OnDevice<std::optional<KeyboardRecord>>(
+        [this] { return ReadRecordFromDevice(); },
+        [this, then, writes](std::optional<KeyboardRecord> read) {
+            // A record written after this read was asked for is newer than what it found.
+            if (writes == m_recordWrites)
+                TakeProfileRecord(read);
+            if (then)
+                then();
+        });
+}
+
+void CCorvantaKeyboardDevice::TakeProfileRecord(const std::optional<KeyboardRecord>& read) {
+    if (!read) {
+        DebugOut::Line("profile record not read: the profile is kept as it was");
+        return;
     }
+    KeyboardRecord rec = *read;
     rec[record::kAlwaysZero] = 0;
     const RecordReading reading =
         ReadRecord(rec, m_lightNames.modes, GetLightSettingRecord(), m_system);
@@ -154,7 +187,8 @@ void CCorvantaKeyboardDevice::ReadProfileRecord() {
     m_profile.SaveDevice();
 }
 
-int CCorvantaKeyboardDevice::WriteProfileRecord() {
+void CCorvantaKeyboardDevice::WriteProfileRecord(ResultFn done) {
+    ++m_recordWrites;
     KeyboardRecord rec = Record();
     WriteRecord(rec, 0, GetLightSettingRecord(), m_lightNames.modes, m_system);
     {
@@ -162,11 +196,16 @@ int CCorvantaKeyboardDevice::WriteProfileRecord() {
         m_record = rec;
     }
     if (!m_command->IsOpen())
-        return proto::kResultNoReply;
-    m_command->StartConfig();
-    const int result = m_command->WriteProfileData(rec.data(), static_cast<int>(rec.size()), 0);
-    m_command->EndConfig(1);
-    return result;
+        return Answer(done, proto::kResultNoReply);
+    OnDevice<int>(
+        [this, rec] {
+            m_command->StartConfig();
+            const int result =
+                m_command->WriteProfileData(rec.data(), static_cast<int>(rec.size()), 0);
+            m_command->EndConfig(1);
+            return result;
+        },
+        std::move(done));
 }
 
 // --- Light state ----------------------------------------------------------------------
@@ -223,35 +262,47 @@ int CCorvantaKeyboardDevice::ApplyLightSettings() {
 
 // --- Per-key colours (mode 19) ---------------------------------------------------------
 
-int CCorvantaKeyboardDevice::WriteCustomGroup(int group) {
+void CCorvantaKeyboardDevice::WriteCustomGroup(int group, ResultFn done) {
     if (m_previewMode.load() != lightmode::kCustomColors || !m_command->IsOpen())
-        return proto::kResultNoReply;
+        return Answer(done, proto::kResultNoReply);
     const int slotCount = KeySlotCount();
     ColorTable table;
     {
         std::lock_guard lock(m_previewLock);
         table = CustomColorTable(m_previewColors, m_maps, slotCount);
     }
-    const int result = m_command->WriteCustomColors(table.data(), ColorTableLength(slotCount),
-                                                    group, static_cast<int>(kColorTableBytes));
-    m_command->EndConfig(1);
-    if (result != proto::kResultOk)
-        std::this_thread::sleep_for(kFailedWritePause);
-    return result;
+    OnDevice<int>(
+        [this, table, group, length = ColorTableLength(slotCount)] {
+            const int result = m_command->WriteCustomColors(table.data(), length, group,
+                                                            static_cast<int>(kColorTableBytes));
+            m_command->EndConfig(1);
+            if (result != proto::kResultOk)
+                std::this_thread::sleep_for(kFailedWritePause);
+            return result;
+        },
+        std::move(done));
 }
 
 void CCorvantaKeyboardDevice::ReadCustomColorsFromDevice() {
     const int group = GetLightSettingRecord().customGroup;
     const int slotCount = KeySlotCount();
-    ColorTable table{};
-    if (m_command->IsOpen() &&
-        m_command->ReadCustomColors(table.data(), ColorTableLength(slotCount), group,
-                                    static_cast<int>(kColorTableBytes)) == proto::kResultOk) {
-        std::lock_guard lock(m_previewLock);
-        TakeCustomColorTable(table, m_maps, slotCount, m_previewColors);
-    }
-    m_profile.WriteProfileColors(PreviewColors(), group);
-    WriteCustomGroup(group);
+    OnDevice<std::optional<ColorTable>>(
+        [this, group, length = ColorTableLength(slotCount)]() -> std::optional<ColorTable> {
+            ColorTable table{};
+            if (!m_command->IsOpen() ||
+                m_command->ReadCustomColors(table.data(), length, group,
+                                            static_cast<int>(kColorTableBytes)) != proto::kResultOk)
+                return std::nullopt;
+            return table;
+        },
+        [this, group, slotCount](std::optional<ColorTable> table) {
+            if (table) {
+                std::lock_guard lock(m_previewLock);
+                TakeCustomColorTable(*table, m_maps, slotCount, m_previewColors);
+            }
+            m_profile.WriteProfileColors(PreviewColors(), group);
+            WriteCustomGroup(group);
+        });
 }
 
 void CCorvantaKeyboardDevice::LoadCustomColors() {
@@ -377,25 +428,33 @@ void CCorvantaKeyboardDevice::RestoreDefaults() {
 
 // --- Key table and macros --------------------------------------------------------------
 
-int CCorvantaKeyboardDevice::WriteKeyTable(int page, const std::vector<KeyListEntry>& keys) {
+void CCorvantaKeyboardDevice::WriteKeyTable(int page, const std::vector<KeyListEntry>& keys,
+                                            ResultFn done) {
     if (!m_command->IsOpen())
-        return proto::kResultNoReply;
-    CReportTransport& t = *m_command;
-    t.ReadDeviceInfo(m_info.data());
-    const int slotCount = KeySlotCount();
-    if (slotCount > kMaxKeySlots || t.SetBlockSize(slotCount * 3) != proto::kResultOk)
-        return proto::kResultNoReply;
-    const std::vector<std::uint8_t> table =
-        AssembleKeyTable(std::span(m_deviceDefaults).first(std::size_t(slotCount) * 3),
-                         m_maps.slotOf, slotCount, keys, MacroCount(DataFolder()));
-    t.StartConfig();
-    const int result = t.WriteKeyMap(table.data(), page);
-    t.EndConfig(1);
-    return result;
+        return Answer(done, proto::kResultNoReply);
+    OnDevice<int>(
+        [this, page, keys, defaults = m_deviceDefaults, slotOf = m_maps.slotOf,
+         macroCount = MacroCount(DataFolder())] {
+            CReportTransport& t = *m_command;
+            // The key count as the keyboard says it now.
+            std::array<std::uint8_t, proto::kInfoSize> info{};
+            t.ReadDeviceInfo(info.data());
+            const int slotCount = info[proto::kInfoKeyCount];
+            if (slotCount > kMaxKeySlots || t.SetBlockSize(slotCount * 3) != proto::kResultOk)
+                return proto::kResultNoReply;
+            const std::vector<std::uint8_t> table =
+                AssembleKeyTable(std::span(defaults).first(std::size_t(slotCount) * 3), slotOf,
+                                 slotCount, keys, macroCount);
+            t.StartConfig();
+            const int result = t.WriteKeyMap(table.data(), page);
+            t.EndConfig(1);
+            return result;
+        },
+        std::move(done));
 }
 
-int CCorvantaKeyboardDevice::WriteKeyTableFromAssignments() {
-    return WriteKeyTable(0, m_assignments);
+void CCorvantaKeyboardDevice::WriteKeyTableFromAssignments(ResultFn done) {
+    WriteKeyTable(0, m_assignments, std::move(done));
 }
 
 std::vector<int> CCorvantaKeyboardDevice::GetUsedMacros() {
@@ -417,15 +476,25 @@ bool CCorvantaKeyboardDevice::IsLinkUp() {
 }
 
 void CCorvantaKeyboardDevice::RefreshPowerStatus() {
-    if (!m_command->IsOpen() || m_windowHidden || !m_command->QueryWirelessLink())
+    if (!m_command->IsOpen() || m_windowHidden)
         return;
-    std::uint8_t block[kPowerBlockSize] = {};
-    if (m_command->ReadPowerStatus(block, kPowerBlockSize, 0) != proto::kResultOk)
-        return;
-    block[proto::kPowerOnWireless] = m_command->IsWireless() ? 1 : 0;
-    std::copy(std::begin(block), std::end(block), m_power);
-    if (auto* view = dynamic_cast<IPowerView*>(m_powerView.data()))
-        view->ShowPowerStatus(block);
+    using Block = std::array<std::uint8_t, kPowerBlockSize>;
+    OnDevice<std::optional<Block>>(
+        [this]() -> std::optional<Block> {
+            Block block{};
+            if (!m_command->QueryWirelessLink() ||
+                m_command->ReadPowerStatus(block.data(), kPowerBlockSize, 0) != proto::kResultOk)
+                return std::nullopt;
+            block[proto::kPowerOnWireless] = m_command->IsWireless() ? 1 : 0;
+            return block;
+        },
+        [this](std::optional<Block> block) {
+            if (!block)
+                return;
+            std::copy(block->begin(), block->end(), m_power);
+            if (auto* view = dynamic_cast<IPowerView*>(m_powerView.data()))
+                view->ShowPowerStatus(m_power);
+        });
 }
 
 } // namespace kx::model

@@ -6,19 +6,35 @@
 
 namespace kx::model {
 
-int CCorvantaKeyboardDevice::DownloadMacros(const std::vector<int>& macros) {
-    CReportTransport& t = *m_command;
-    // The information block says how much macro memory the keyboard has now.
-    if (t.IsOpen())
-        t.ReadDeviceInfo(m_info.data());
-    const MacroImage image = MakeMacroImage(DataFolder(), macros, MacroMemorySize(m_info));
-    if (image.result != 0 || image.bytes.empty() || !t.IsOpen())
-        return image.result;
-    t.StartConfig();
-    const int written = t.WriteMacroData(image.bytes.data(), static_cast<int>(image.bytes.size()));
-    t.EndConfig(1);
-    // A failed write must not pass for a download: the keys would play nothing.
-    return written == proto::kResultOk ? 0 : kMacroDownloadFailed;
+void CCorvantaKeyboardDevice::DownloadMacros(const std::vector<int>& macros, ResultFn done) {
+    struct Outcome {
+        int result = 0;
+        std::optional<std::array<std::uint8_t, proto::kInfoSize>> info; // as read now
+    };
+    OnDevice<Outcome>(
+        [this, macros, folder = DataFolder(), info = m_info]() mutable {
+            CReportTransport& t = *m_command;
+            Outcome out;
+            // The information block says how much macro memory the keyboard has now.
+            if (t.IsOpen() && t.ReadDeviceInfo(info.data()) == proto::kResultOk)
+                out.info = info;
+            const MacroImage image = MakeMacroImage(folder, macros, MacroMemorySize(info));
+            out.result = image.result;
+            if (image.result != 0 || image.bytes.empty() || !t.IsOpen())
+                return out;
+            t.StartConfig();
+            const int written =
+                t.WriteMacroData(image.bytes.data(), static_cast<int>(image.bytes.size()));
+            t.EndConfig(1);
+            // A failed write must not pass for a download: the keys would play nothing.
+            out.result = written == proto::kResultOk ? 0 : kMacroDownloadFailed;
+            return out;
+        },
+        [this, done = std::move(done)](Outcome out) {
+            if (out.info)
+                m_info = *out.info;
+            Answer(done, out.result);
+        });
 }
 
 } // namespace kx::model

@@ -346,6 +346,7 @@ void CCorvantaKeyboardDevice::StopThreads() {
     CloseEventInterface(kKindKeyboard);
     CloseEventInterface(kKindReceiver);
     m_previewThread.Stop();
+    CCorvantaUSBDevice::StopThreads();
 }
 
 } // namespace kx::model

@@ -120,11 +120,14 @@ void CCorvantaUSBDevice::PushPreview() {
                 button->SetLight(ButtonColorWord(colors[i]), colors[i].alpha, true);
         }
     }
-    if (!streams)
+    // One frame in flight at most: a slow device drops frames, not the window.
+    if (!streams || m_frameQueued.exchange(true))
         return;
-    const std::vector<std::uint8_t> frame = BaseLiveFrame(colors);
-    if (m_command->StreamLiveColors(frame.data(), LiveFrameLength()) != proto::kResultOk)
-        std::this_thread::sleep_for(kFailedFramePause);
+    OnDevice([this, frame = BaseLiveFrame(colors), length = LiveFrameLength()] {
+        if (m_command->StreamLiveColors(frame.data(), length) != proto::kResultOk)
+            std::this_thread::sleep_for(kFailedFramePause);
+        m_frameQueued = false;
+    });
 }
 
 // --- Reactive levels and the pattern ring ------------------------------------------

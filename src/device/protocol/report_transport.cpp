@@ -74,8 +74,24 @@ int CReportTransport::ExchangeQuiet(const uint8_t* request, size_t requestLength
     return RunExchange(request, requestLength, reply, replyLength, bytesRead, true);
 }
 
+namespace {
+std::atomic<std::thread::id> g_guardedThread{};
+std::atomic<int> g_guardedExchanges{0};
+} // namespace
+
+void CReportTransport::GuardThread(std::thread::id id) {
+    g_guardedThread = id;
+}
+
+int CReportTransport::GuardedThreadExchanges() {
+    return g_guardedExchanges.load();
+}
+
 int CReportTransport::RunExchange(const uint8_t* request, size_t requestLength, uint8_t* reply,
                                   size_t replyLength, uint32_t* bytesRead, bool quiet) {
+    if (std::this_thread::get_id() == g_guardedThread.load() &&
+        g_guardedExchanges.fetch_add(1) == 0)
+        DebugOut::Line("device exchange on the UI thread");
     BusyScope busy(m_busy);
     if (bytesRead)
         *bytesRead = 0;

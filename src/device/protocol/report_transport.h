@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 
 namespace kx {
 
@@ -35,6 +36,11 @@ public:
     // The same without debug output and with the short wireless time-out.
     int ExchangeQuiet(const uint8_t* request, size_t requestLength, uint8_t* reply,
                       size_t replyLength, uint32_t* bytesRead = nullptr);
+
+    // Exchanges wait on the device, so none may run on the guarded thread (the
+    // UI thread); one that does is logged and counted.
+    static void GuardThread(std::thread::id id);
+    static int GuardedThreadExchanges();
 
     bool IsOpen() const { return m_open.load(); }
     void SetOpen(bool open) { m_open.store(open); }
