@@ -5,6 +5,7 @@
 # sanitizer report, leak, time-out), whose input lands in build-fuzz/findings.
 # Usage: fuzz.sh [seconds per target]   (default 30)
 # KX_FUZZ_TARGETS="a_fuzz b_fuzz" limits the run to those targets.
+# KX_FUZZ_RUNS=N ends a target after N inputs when that comes before the time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-30}
@@ -94,7 +95,8 @@ for t in $targets; do
   [ "${largest:-0}" -gt "$len" ] && len=$largest
   log=$dir/$t.log
   echo "== $t: ${seconds}s, max_len $len, $(ls "$seeds" | wc -l) seeds"
-  if "$dir/bin/$t" -max_total_time="$seconds" -max_len="$len" -timeout=25 -print_final_stats=1 \
+  if "$dir/bin/$t" -max_total_time="$seconds" ${KX_FUZZ_RUNS:+-runs="$KX_FUZZ_RUNS"} \
+    -max_len="$len" -timeout=25 -print_final_stats=1 \
     -artifact_prefix="$findings/$t-" "$corpus" "$seeds" >"$log" 2>&1; then
     grep -E '(INITED|DONE) ' "$log" | tail -n 2
     grep -E '^stat::(number_of_executed_units|average_exec_per_sec|new_units_added|peak_rss_mb)' "$log"
