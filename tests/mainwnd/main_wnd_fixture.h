@@ -64,8 +64,9 @@ protected:
 
     // Lets the exchanges asked for so far, and what they hand back, finish.
     void Settle() const {
-        if (Keyboard())
+        if (Keyboard()) {
             EXPECT_TRUE(Keyboard()->WaitForCommands());
+        }
     }
     int KeyboardEntry() const { return m_wnd->EntryOfPage(kPageKeyboard); }
     panels::CDeviceOptionUI* Entry() const { return m_wnd->Entry(KeyboardEntry()); }

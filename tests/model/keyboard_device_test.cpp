@@ -616,6 +616,13 @@ TEST_F(KeyboardPageTest, PictureShowsEveryChangeOfAKeysLightAndLook) {
     key->SetEnabled(true);
     EXPECT_EQ(shot().copy(QRect(at.topLeft(), at.size())),
               retexted.copy(QRect(at.topLeft(), at.size())));
+    key->setVisible(false);
+    EXPECT_NE(shot().copy(QRect(at.topLeft(), at.size())),
+              retexted.copy(QRect(at.topLeft(), at.size())))
+        << "a hidden key leaves the picture";
+    key->setVisible(true);
+    EXPECT_EQ(shot().copy(QRect(at.topLeft(), at.size())),
+              retexted.copy(QRect(at.topLeft(), at.size())));
 }
 
 TEST_F(KeyboardPageTest, FnKeyIsLockedOnTheKeyAssignmentTab) {

@@ -93,15 +93,20 @@ void CDeviceKeyButtonUI::SetBeingEdited(bool edited) {
     }
 }
 
+int CDeviceKeyButtonUI::StateBits() const {
+    return (isEnabled() ? 1 : 0) | (m_pushed ? 2 : 0) | (IsHot() ? 4 : 0) | (hasFocus() ? 8 : 0) |
+           (m_keySetHidden ? 16 : 0) | (m_keyUnsetHidden ? 32 : 0) | (m_beingEdited ? 64 : 0) |
+           (GetBorderSize() << 8);
+}
+
+// The text as set: a language change renders the layers again by itself.
 CDeviceKeyButtonUI::Look CDeviceKeyButtonUI::CurrentLook(qreal ratio) const {
     Look look;
     look.size = size();
     look.ratio = ratio;
     look.dpi = DpiScale();
-    look.state = (isEnabled() ? 1 : 0) | (m_pushed ? 2 : 0) | (IsHot() ? 4 : 0) |
-                 (hasFocus() ? 8 : 0) | (m_keySetHidden ? 16 : 0) | (m_keyUnsetHidden ? 32 : 0) |
-                 (m_beingEdited ? 64 : 0) | (GetBorderSize() << 8);
-    look.text = GetText();
+    look.state = StateBits();
+    look.text = GetTextRaw();
     look.textColor = CurrentTextColor();
     look.bkColor = GetBkColor();
     look.borderColor = GetBorderColor();
@@ -157,10 +162,27 @@ void CDeviceKeyButtonUI::RenderLayers(const Look& look) {
     m_look = look;
 }
 
+// Compared in place: a picture asks every key on every frame.
+bool CDeviceKeyButtonUI::SameLook(qreal ratio) const {
+    const Look& l = m_look;
+    return l.size == size() && l.ratio == ratio && l.dpi == DpiScale() && l.state == StateBits() &&
+           l.textColor == CurrentTextColor() && l.bkColor == GetBkColor() &&
+           l.borderColor == GetBorderColor() && l.font == GetFont() && l.text == GetTextRaw() &&
+           l.images[0] == GetBkImage() && l.images[1] == m_normalImage &&
+           l.images[2] == m_hotImage && l.images[3] == m_pushedImage &&
+           l.images[4] == m_disabledImage && l.images[5] == m_foreImage &&
+           l.images[6] == m_hotForeImage && l.images[7] == m_lightImage;
+}
+
+bool CDeviceKeyButtonUI::PrepareLayers(qreal ratio) {
+    if (!m_under.isNull() && SameLook(ratio))
+        return false;
+    RenderLayers(CurrentLook(ratio));
+    return true;
+}
+
 void CDeviceKeyButtonUI::DoPaint(QPainter& p) {
-    const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    if (Look look = CurrentLook(ratio); !(look == m_look) || m_under.isNull())
-        RenderLayers(look);
+    PrepareLayers(p.device() ? p.device()->devicePixelRatioF() : 1.0);
     p.drawImage(QPoint(0, 0), m_under);
     if (m_lightOn)
         PaintLight(p);

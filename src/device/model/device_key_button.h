@@ -40,6 +40,15 @@ public:
 
     void DoPaint(QPainter& p) override;
     void OnLanguageChanged() override;
+    // The layers under and over the light, rendered again when the look
+    // changed; true when they were. A panel that paints its keys composes
+    // them once and paints only the lights on every frame.
+    bool PrepareLayers(qreal ratio);
+    const QImage& UnderLayer() const { return m_under; }
+    const QImage& OverLayer() const { return m_over; }
+    QPointF OverLayerAt() const { return m_overAt; }
+    // The light alone, in the key's own coordinates.
+    void PaintLight(QPainter& p);
     // The key is drawn by the panel it sits in, not by its own paint events.
     void SetPaintedByParent(bool byParent) { m_paintedByParent = byParent; }
 
@@ -61,8 +70,9 @@ private:
         bool operator==(const Look&) const = default;
     };
     Look CurrentLook(qreal ratio) const;
+    bool SameLook(qreal ratio) const;
+    int StateBits() const;
     void RenderLayers(const Look& look);
-    void PaintLight(QPainter& p);
 
     // A picture repaints every key many times a second while its light
     // animates; what lies under and over the light only changes with the look.

@@ -49,20 +49,69 @@ void CSelectPanelUI::mouseReleaseEvent(QMouseEvent* event) {
     SendNotify(QStringLiteral("click_select_end"));
 }
 
-void CSelectPanelUI::DoPaint(QPainter& p) {
-    CVerticalLayoutUI::DoPaint(p);
-    const QRect dirty = p.hasClipping() ? p.clipBoundingRect().toAlignedRect() : rect();
-    for (int i = 0; i < GetCount(); ++i) {
-        auto* key = dynamic_cast<CDeviceKeyButtonUI*>(GetItemAt(i));
-        if (!key || !key->isVisible() || !key->geometry().intersects(dirty))
-            continue;
-        key->SetPaintedByParent(true);
-        p.save();
-        p.translate(key->pos());
-        p.setClipRect(key->rect(), Qt::IntersectClip);
-        key->DoPaint(p);
-        p.restore();
+std::vector<CDeviceKeyButtonUI*> CSelectPanelUI::ShownKeys() const {
+    std::vector<CDeviceKeyButtonUI*> keys;
+    for (int i = 0; i < GetCount(); ++i)
+        if (auto* key = dynamic_cast<CDeviceKeyButtonUI*>(GetItemAt(i)); key && key->isVisible())
+            keys.push_back(key);
+    return keys;
+}
+
+void CSelectPanelUI::Compose(const Scene& scene, const std::vector<CDeviceKeyButtonUI*>& keys) {
+    auto layer = [&](QImage& image) {
+        image = QImage((QSizeF(scene.size) * scene.ratio).toSize(),
+                       QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scene.ratio);
+        image.fill(Qt::transparent);
+    };
+    layer(m_under);
+    QPainter under(&m_under);
+    CVerticalLayoutUI::DoPaint(under);
+    bool anyOver = false;
+    for (CDeviceKeyButtonUI* key : keys) {
+        under.save();
+        under.setClipRect(key->geometry());
+        under.drawImage(key->pos(), key->UnderLayer());
+        under.restore();
+        anyOver = anyOver || !key->OverLayer().isNull();
     }
+    under.end();
+    m_over = QImage();
+    if (anyOver) {
+        layer(m_over);
+        QPainter over(&m_over);
+        for (CDeviceKeyButtonUI* key : keys)
+            if (!key->OverLayer().isNull()) {
+                over.setClipRect(key->geometry());
+                over.drawImage(key->pos() + key->OverLayerAt(), key->OverLayer());
+            }
+    }
+    m_scene = scene;
+}
+
+void CSelectPanelUI::DoPaint(QPainter& p) {
+    const std::vector<CDeviceKeyButtonUI*> keys = ShownKeys();
+    Scene scene{
+        p.device() ? p.device()->devicePixelRatioF() : 1.0, size(), GetBkImage(), GetBkColor(), {}};
+    bool relook = false;
+    for (CDeviceKeyButtonUI* key : keys) {
+        key->SetPaintedByParent(true);
+        relook = key->PrepareLayers(scene.ratio) || relook;
+        scene.places.push_back(key->pos());
+    }
+    if (relook || !(scene == m_scene) || m_under.isNull())
+        Compose(scene, keys);
+    p.drawImage(QPoint(0, 0), m_under);
+    const QRect dirty = p.hasClipping() ? p.clipBoundingRect().toAlignedRect() : rect();
+    for (CDeviceKeyButtonUI* key : keys) {
+        if (!key->IsLightOn() || !key->geometry().intersects(dirty))
+            continue;
+        p.translate(key->pos());
+        key->PaintLight(p);
+        p.translate(-key->pos());
+    }
+    if (!m_over.isNull())
+        p.drawImage(QPoint(0, 0), m_over);
     if (!m_dragging || m_selection.isEmpty())
         return;
     p.save();

@@ -6,7 +6,13 @@
 
 #include "ui/layouts.h"
 
+#include <QImage>
+
+#include <vector>
+
 namespace kx::model {
+
+class CDeviceKeyButtonUI;
 
 class CSelectPanelUI : public ui::CVerticalLayoutUI {
 public:
@@ -17,7 +23,9 @@ public:
 
     // The panel paints its keys itself, in one pass with its own background:
     // an animated picture repaints every key many times a second, and a
-    // painter per key would cost more than the drawing.
+    // painter per key would cost more than the drawing. What lies under and
+    // over the lights is composed once per look; a frame draws the two
+    // compositions and the lights between them.
     void DoPaint(QPainter& p) override;
 
 protected:
@@ -26,6 +34,20 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    struct Scene {
+        qreal ratio = 0;
+        QSize size;
+        QString bkImage;
+        quint32 bkColor = 0;
+        std::vector<QPoint> places; // of the keys shown, in order
+        bool operator==(const Scene&) const = default;
+    };
+    std::vector<CDeviceKeyButtonUI*> ShownKeys() const;
+    void Compose(const Scene& scene, const std::vector<CDeviceKeyButtonUI*>& keys);
+
+    Scene m_scene;
+    QImage m_under; // the panel's background with every key's under layer
+    QImage m_over;  // every key's over layer; null when no key has one
     bool m_pressed = false;
     bool m_dragging = false;
     QPoint m_start;
