@@ -515,10 +515,16 @@ void CMainWnd::ShowNoDeviceHint(bool show) {
         hint->SetVisible(show);
 }
 
-// The no-device label says why a device that is present was not opened.
+// The no-device page says why a device that is present was not opened: the
+// line under its title shows the hint (whole in the tooltip when it is cut).
 void CMainWnd::OnAccessDenied(const std::string& hint) {
-    if (ui::CControlUI* label = GetPaintManager().FindControl(kNoDeviceHint))
-        label->SetToolTip(QString::fromStdString(hint));
+    const QString text = QString::fromStdString(hint);
+    if (ui::CControlUI* title = GetPaintManager().FindControl(kNoDeviceHint))
+        title->SetToolTip(text);
+    if (ui::CControlUI* detail = GetPaintManager().FindControl(kNoDeviceDetail)) {
+        detail->SetText(text);
+        detail->SetToolTip(text);
+    }
 }
 
 void CMainWnd::SetWindowHiddenOnDevices(bool hidden) {
