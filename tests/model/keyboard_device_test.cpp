@@ -573,6 +573,30 @@ TEST_F(KeyboardPageTest, EveryKeyOfThePictureIsBoundToItsPosition) {
     EXPECT_EQ(keys, 125);
 }
 
+// Once the picture has taken what the window shows beneath it, it paints
+// opaquely (nothing beneath is painted again) and looks exactly as before.
+TEST_F(KeyboardPageTest, OpaquePictureShowsWhatLiesBeneathIt) {
+    m_host.show();
+    ui::CControlUI* picture = m_page->GetSelectPanel();
+    ASSERT_TRUE(picture);
+    ASSERT_TRUE(WaitUntil([&] { return picture->width() > 20; }));
+    const QRect area(picture->mapTo(&m_host, QPoint(0, 0)), picture->size());
+    ASSERT_FALSE(picture->testAttribute(Qt::WA_OpaquePaintEvent));
+    const QImage layered = m_host.grab(area).toImage();
+    QImage opaque;
+    ASSERT_TRUE(WaitUntil([&] {
+        opaque = m_host.grab(area).toImage();
+        return picture->testAttribute(Qt::WA_OpaquePaintEvent);
+    }));
+    opaque = m_host.grab(area).toImage();
+    EXPECT_EQ(opaque, layered);
+    m_host.resize(m_host.width() + 40, m_host.height());
+    EXPECT_TRUE(WaitUntil([&] {
+        m_host.grab(area);
+        return !picture->testAttribute(Qt::WA_OpaquePaintEvent);
+    })) << "a new size takes the backdrop again";
+}
+
 // The picture draws its keys from layers kept between paints: each change of
 // a key's light or look must show on the next paint, never an older one.
 TEST_F(KeyboardPageTest, PictureShowsEveryChangeOfAKeysLightAndLook) {

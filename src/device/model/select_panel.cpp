@@ -49,6 +49,20 @@ void CSelectPanelUI::mouseReleaseEvent(QMouseEvent* event) {
     SendNotify(QStringLiteral("click_select_end"));
 }
 
+namespace {
+
+bool IsOpaque(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(row[x]) != 255)
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::vector<CDeviceKeyButtonUI*> CSelectPanelUI::ShownKeys() const {
     std::vector<CDeviceKeyButtonUI*> keys;
     for (int i = 0; i < GetCount(); ++i)
@@ -66,6 +80,9 @@ void CSelectPanelUI::Compose(const Scene& scene, const std::vector<CDeviceKeyBut
     };
     layer(m_under);
     QPainter under(&m_under);
+    const bool backdrop = !m_backdrop.isNull() && m_backdropAt == BackdropPlace(scene);
+    if (backdrop)
+        under.drawImage(QPoint(0, 0), m_backdrop);
     CVerticalLayoutUI::DoPaint(under);
     bool anyOver = false;
     for (CDeviceKeyButtonUI* key : keys) {
@@ -89,18 +106,61 @@ void CSelectPanelUI::Compose(const Scene& scene, const std::vector<CDeviceKeyBut
     m_scene = scene;
 }
 
+CSelectPanelUI::BackdropKey CSelectPanelUI::BackdropPlace(const Scene& scene) {
+    return {scene.ratio, scene.size, scene.windowSize, scene.inWindow};
+}
+
+// Rendering the window from inside a paint would recurse, so the capture
+// runs as a call of its own once the panel has been painted.
+void CSelectPanelUI::CaptureBackdrop() {
+    m_captureQueued = false;
+    QWidget* top = window();
+    if (top == this || !isVisible() || m_scene.size.isEmpty())
+        return;
+    const Scene& scene = m_scene;
+    QImage backdrop =
+        QImage((QSizeF(scene.size) * scene.ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    backdrop.setDevicePixelRatio(scene.ratio);
+    backdrop.fill(Qt::transparent);
+    m_capturing = true; // the panel's own paint stays out of it
+    top->render(&backdrop, QPoint(), QRegion(QRect(scene.inWindow, scene.size)),
+                QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    m_capturing = false;
+    m_backdrop = backdrop;
+    m_backdropAt = BackdropPlace(scene);
+    m_under = QImage(); // composed again, now on the backdrop
+    update();
+}
+
 void CSelectPanelUI::DoPaint(QPainter& p) {
+    if (m_capturing)
+        return;
     const std::vector<CDeviceKeyButtonUI*> keys = ShownKeys();
-    Scene scene{
-        p.device() ? p.device()->devicePixelRatioF() : 1.0, size(), GetBkImage(), GetBkColor(), {}};
+    Scene scene{p.device() ? p.device()->devicePixelRatioF() : 1.0,
+                size(),
+                window()->size(),
+                mapTo(window(), QPoint(0, 0)),
+                GetBkImage(),
+                GetBkColor(),
+                {}};
     bool relook = false;
     for (CDeviceKeyButtonUI* key : keys) {
         key->SetPaintedByParent(true);
         relook = key->PrepareLayers(scene.ratio) || relook;
         scene.places.push_back(key->pos());
     }
-    if (relook || !(scene == m_scene) || m_under.isNull())
+    if (relook || !(scene == m_scene) || m_under.isNull()) {
         Compose(scene, keys);
+        // Whole and opaque, the composition stands for everything beneath;
+        // until it is, what lies beneath is painted as usual and captured.
+        const bool opaque = m_backdropAt == BackdropPlace(scene) && IsOpaque(m_under);
+        setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+        if (!opaque && !(m_backdropAt == BackdropPlace(scene)) && !m_captureQueued) {
+            m_captureQueued = true;
+            QMetaObject::invokeMethod(
+                this, [this] { CaptureBackdrop(); }, Qt::QueuedConnection);
+        }
+    }
     p.drawImage(QPoint(0, 0), m_under);
     const QRect dirty = p.hasClipping() ? p.clipBoundingRect().toAlignedRect() : rect();
     for (CDeviceKeyButtonUI* key : keys) {

@@ -25,7 +25,9 @@ public:
     // an animated picture repaints every key many times a second, and a
     // painter per key would cost more than the drawing. What lies under and
     // over the lights is composed once per look; a frame draws the two
-    // compositions and the lights between them.
+    // compositions and the lights between them. The under composition starts
+    // from what the window shows beneath the panel, so the panel paints
+    // opaquely and nothing beneath it is painted again on a frame.
     void DoPaint(QPainter& p) override;
 
 protected:
@@ -37,6 +39,8 @@ private:
     struct Scene {
         qreal ratio = 0;
         QSize size;
+        QSize windowSize;
+        QPoint inWindow;
         QString bkImage;
         quint32 bkColor = 0;
         std::vector<QPoint> places; // of the keys shown, in order
@@ -44,10 +48,24 @@ private:
     };
     std::vector<CDeviceKeyButtonUI*> ShownKeys() const;
     void Compose(const Scene& scene, const std::vector<CDeviceKeyButtonUI*>& keys);
+    // Where a backdrop was taken: it stands while none of these changed.
+    struct BackdropKey {
+        qreal ratio = 0;
+        QSize size, windowSize;
+        QPoint inWindow;
+        bool operator==(const BackdropKey&) const = default;
+    };
+    static BackdropKey BackdropPlace(const Scene& scene);
+    // What the window draws beneath the panel, the panel itself left out.
+    void CaptureBackdrop();
 
     Scene m_scene;
     QImage m_under; // the panel's background with every key's under layer
     QImage m_over;  // every key's over layer; null when no key has one
+    QImage m_backdrop;
+    BackdropKey m_backdropAt;
+    bool m_captureQueued = false;
+    bool m_capturing = false;
     bool m_pressed = false;
     bool m_dragging = false;
     QPoint m_start;
