@@ -1,6 +1,7 @@
 #include "app/main_wnd.h"
 
 #include "app/control_creation.h"
+#include "app/hook_dispatch.h"
 #include "app/main_wnd_parts.h"
 #include "app/program_bus.h"
 #include "app/sleep_watcher.h"
@@ -25,7 +26,8 @@ constexpr int kWindowHeight = 640;
 } // namespace
 
 CMainWnd::CMainWnd(ui::CResourceContext* context, const hid::HidSystem& hid)
-    : WindowImplBase(context), m_hid(hid) {
+    : WindowImplBase(context), m_hid(hid), m_hook(std::make_unique<CDeviceHook>()),
+      m_hookDispatch(std::make_unique<HookDispatch>(*m_hook)) {
     // Hand-offs from the discovery thread run on this window's thread.
     m_calls.SetWakeup(
         [this] { ui::PostToUiThread(GetCallTarget(), [this] { m_calls.RunPending(); }); });
@@ -121,6 +123,13 @@ intptr_t CMainWnd::HandleMessage(unsigned msg, uintptr_t wParam, intptr_t lParam
     case mainmsg::kLanguageChanged:
         handled = true;
         OnLanguageChanged(static_cast<int>(wParam));
+        return 0;
+    case mainmsg::kHookControl:
+        handled = true;
+        if (wParam == 0)
+            m_hookDispatch->StopKeyCapture();
+        else if (!m_hookDispatch->StartKeyCapture())
+            DebugOut::Line("key capture: no input capture available");
         return 0;
     case mainmsg::kShowEntry:
         handled = true;

@@ -32,6 +32,8 @@ class CDeviceProfileUI;
 class CMpDevicePowerUI;
 } // namespace panels
 class ProgramBus;
+class CDeviceHook;
+class HookDispatch;
 class CAboutWnd;
 class CMsgWnd;
 class LanguageService;
@@ -119,6 +121,8 @@ public:
     void MenuCommand(const QString& item);
     void TrayClicked(bool left);
     CAboutWnd* AboutWindow() const { return m_about; }
+    // The input hook's messages, for the macro recording and the key capture.
+    HookDispatch& InputHook() { return *m_hookDispatch; }
 
     // --- Profiles ------------------------------------------------------------------
     // The questions and notices (text id, buttons → 1 confirmed) and the file
@@ -216,6 +220,8 @@ private:
     bool m_profileSwitchPending = false;
     int m_skinReceiver = -1;
     std::unique_ptr<SleepWatcher> m_sleep;
+    std::unique_ptr<CDeviceHook> m_hook;
+    std::unique_ptr<HookDispatch> m_hookDispatch;
     bool m_stopped = false;
 };
 

@@ -2,6 +2,7 @@
 // discovery announces, the wired and 2.4 GHz switch, and the selector entries.
 #include "app/main_wnd.h"
 
+#include "app/hook_dispatch.h"
 #include "app/main_wnd_parts.h"
 #include "device/model/corvanta_keyboard_device.h"
 #include "panels/device_option_ui.h"
@@ -261,6 +262,9 @@ void CMainWnd::HideEntry(int i) {
     int other = -1;
     if (entry->IsShown() && entry->IsEntrySelected()) {
         CloseChildWindows();
+        // The device's recording ends with it; nothing else could stop it.
+        if (m_hookDispatch->Recording())
+            m_hookDispatch->StopRecording();
         for (int j = 0; j < EntryCount() && other < 0; ++j)
             if (panels::CDeviceOptionUI* e = Entry(j); j != i && e && e->IsShown())
                 other = j;

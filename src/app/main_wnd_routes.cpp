@@ -253,6 +253,8 @@ void CMainWnd::OnDeviceSelect(ui::TNotifyUI& msg, int) {
         auto* option = dynamic_cast<ui::COptionUI*>(msg.pSender);
         if (!option || !option->IsSelected())
             return;
+        bool hookHandled = false; // another device: the key capture ends
+        HandleMessage(mainmsg::kHookControl, 0, 0, hookHandled);
         ui::CPaintManagerUI& pm = GetPaintManager();
         if (auto* tab = pm.Find<ui::CTabLayoutUI>(e->GetBoundTabName()))
             tab->SelectItem(e->GetBoundTabIndex(), false);

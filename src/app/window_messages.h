@@ -10,6 +10,7 @@ inline constexpr unsigned kLinkStateHint = 3330;
 inline constexpr unsigned kShowEntry = 3331;
 inline constexpr unsigned kTray = 1025;
 inline constexpr unsigned kLanguageChanged = 3089; // wParam: the chosen language index
+inline constexpr unsigned kHookControl = 1054;     // wParam 1: capture a key, 0: stop
 } // namespace mainmsg
 
 } // namespace kx

@@ -8,22 +8,31 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace kx::test {
 
 class XvfbServer {
 public:
-    explicit XvfbServer(const std::string& screen = "1600x1000x24") {
+    // extra: further server arguments, e.g. {"-extension", "RECORD"} to run without it.
+    explicit XvfbServer(const std::string& screen = "1600x1000x24",
+                        const std::vector<std::string>& extra = {}) {
         const char* binary = "/usr/bin/Xvfb";
         int fds[2];
         if (access(binary, X_OK) != 0 || pipe(fds) != 0)
             return;
+        // Built before the fork: the child only closes and execs.
+        const std::string fd = std::to_string(fds[1]);
+        std::vector<const char*> argv = {"Xvfb",         "-displayfd", fd.c_str(), "-screen",
+                                         "0",            screen.c_str(), "-nolisten", "tcp",
+                                         "-noreset"};
+        for (const std::string& a : extra)
+            argv.push_back(a.c_str());
+        argv.push_back(nullptr);
         m_pid = fork();
         if (m_pid == 0) {
             close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execl(binary, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-                  "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+            execv(binary, const_cast<char* const*>(argv.data()));
             _exit(127);
         }
         close(fds[1]);

@@ -1,0 +1,11 @@
+// The hook's captures hand events over on the UI thread: a GUI application
+// (offscreen, so no display is needed for the window tests) drives them.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
