@@ -376,11 +376,14 @@ void CMainWnd::SwitchConnection(int wiredIndex, int receiverIndex) {
     CReportTransport& t = device->CommandTransport();
     const bool toWireless = !t.IsWireless();
     bool opened = false;
+    // Closing first releases an exchange the worker waits in, so the lock
+    // below is not held for a reply's time-out.
+    t.SetOpen(false);
+    if (toWireless)
+        t.WiredDevice().Close();
     {
         std::lock_guard lock(t.ExchangeLock());
-        t.SetOpen(false);
         if (toWireless) {
-            t.WiredDevice().Close();
             opened = t.WirelessDevice().Open(receiver.path, true, true, true, false);
         } else {
             opened = t.WiredDevice().Open(wired.path, true, true, true, false);
@@ -471,18 +474,16 @@ void CMainWnd::Detach(int index) {
             }
             // The receiver left while the page runs wired: only its own handle goes.
             if (!t.IsWireless()) {
-                std::lock_guard lock(t.ExchangeLock());
                 t.WirelessDevice().Close();
                 return;
             }
         }
     }
-    {
-        std::lock_guard lock(t.ExchangeLock());
-        t.SetOpen(false);
-        t.WiredDevice().Close();
-        t.WirelessDevice().Close();
-    }
+    // Closing releases an exchange in flight; the worker's next ones find the
+    // transport closed and end at once.
+    t.SetOpen(false);
+    t.WiredDevice().Close();
+    t.WirelessDevice().Close();
     HideEntry(EntryOfPage(device->GetPageIndex()));
 }
 
