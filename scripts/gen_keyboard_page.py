@@ -191,8 +191,10 @@ def layout():
 {keys}
             </SelectPanel>
           </HorizontalLayout>
-          <TabLayout name="device_key_function_switch" height="130">
-            <VerticalLayout name="keyboard_light_function"/>
+          <TabLayout name="device_key_function_switch" height="140">
+            <VerticalLayout name="keyboard_light_function">
+              <LightSetControlUI/>
+            </VerticalLayout>
             <VerticalLayout name="keyboard_key_function"/>
             <VerticalLayout name="keyboard_more_function"/>
           </TabLayout>

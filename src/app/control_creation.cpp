@@ -5,6 +5,7 @@
 #include "device/model/select_panel.h"
 #include "panels/device_option_ui.h"
 #include "panels/device_profile_ui.h"
+#include "panels/light_control_ui.h"
 #include "panels/mp_device_power_ui.h"
 #include "ui/control_factory.h"
 #include "ui/dialog_builder.h"
@@ -24,6 +25,7 @@ const std::vector<ControlClass>& ControlClasses() {
         {"DeviceOption", [] { return new panels::CDeviceOptionUI(); }},
         {"MpDevicePower", [] { return new panels::CMpDevicePowerUI(); }},
         {"DeviceProfile", [] { return new panels::CDeviceProfileUI(); }},
+        {"LightControl", [] { return new panels::CLightControlUI(); }},
     };
     return classes;
 }

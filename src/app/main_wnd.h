@@ -8,6 +8,7 @@
 #include "app/skin_observer.h"
 #include "app/window_messages.h"
 #include "device/access/discovery.h"
+#include "profile/light_setting.h"
 #include "profile/profile_list.h"
 #include "ui/resource_manager.h"
 #include "ui/tray_icon.h"
@@ -30,6 +31,8 @@ namespace panels {
 class CDeviceOptionUI;
 class CDeviceProfileUI;
 class CMpDevicePowerUI;
+class CLightControlUI;
+class CColorSelectWnd;
 } // namespace panels
 class ProgramBus;
 class CDeviceHook;
@@ -130,14 +133,20 @@ public:
     void SetDialogs(std::function<int(const QString&, MsgButtons)> ask,
                     std::function<QString(bool save)> pickFile);
     panels::CDeviceProfileUI* ProfilePanelOf(model::CCorvantaUSBDevice* device) const;
+    panels::CLightControlUI* LightPanelOf(model::CCorvantaUSBDevice* device) const;
     // Brings the device in line with the panel's selected profile.
     void SwitchProfile(model::CCorvantaUSBDevice* device, panels::CDeviceProfileUI* panel);
     void CloseChildWindows();
+    // Lets the user pick a colour, starting from `color`: 1 and `color` set
+    // when accepted, 0 when cancelled, -1 while a picker is already open.
+    int PickColor(quint32& color, bool sevenColor = false);
+    panels::CColorSelectWnd* ColorPicker() const { return m_colorPicker; }
 
 private:
     struct Route;
     static const std::vector<Route>& Routes();
     static std::vector<Route> ProfileRoutes();
+    static std::vector<Route> LightRoutes();
     void InstallRoutes();
     void Startup();
     void OnWindowTimer(int id);
@@ -180,6 +189,28 @@ private:
     void OnSystemSetting(ui::TNotifyUI& msg, int);
     void OnProfileSwitchTimer();
     ProfileResult ResetProfile(model::CCorvantaUSBDevice* device, panels::CDeviceProfileUI* panel);
+    // Lighting panel routes; the route's argument names the control, the
+    // colour component or the preset (-1 the palette).
+    enum LightControlArg {
+        kLightModeControl,
+        kLightBrightnessControl,
+        kLightSpeedControl,
+        kLightZZCCControl,
+        kLightMulticolorControl,
+        kLightLeftControl,
+        kLightRightControl,
+    };
+    static constexpr int kAudioBlackBackground = -2;
+    void CommitLight(model::CCorvantaUSBDevice* device, const LightSetting& light, bool refresh);
+    void CommitAudio(model::CCorvantaUSBDevice* device, const AudioLightSetting& audio);
+    void OnLightSetting(ui::TNotifyUI& msg, int control);
+    void OnLightEdit(ui::TNotifyUI& msg, int component);
+    void OnLightColor(ui::TNotifyUI& msg, int preset);
+    void OnCustomGroup(ui::TNotifyUI& msg, int);
+    void OnCustomFill(ui::TNotifyUI& msg, int lit);
+    void OnAudioSetting(ui::TNotifyUI& msg, int takeColor);
+    void OnAudioColor(ui::TNotifyUI& msg, int preset);
+    void OnAudioEdit(ui::TNotifyUI& msg, int component);
     // Macros first, then the key table; when the device did not get the macros
     // (too large, or not taken) no key table is written and `then` does not run.
     void WriteMacrosAndKeys(model::CCorvantaUSBDevice* device, std::function<void()> then = {});
@@ -212,6 +243,7 @@ private:
     CAboutWnd* m_about = nullptr;
     // The message box and the file dialog while one is open (closed with the child windows).
     CMsgWnd* m_message = nullptr;
+    panels::CColorSelectWnd* m_colorPicker = nullptr; // while one is open
     QPointer<QFileDialog> m_fileDialog;
     LanguageService* m_language = nullptr;
     SkinObserver* m_skins = nullptr;

@@ -8,8 +8,6 @@
 #include "profile/data_folder_care.h"
 #include "ui/kx_ui.h"
 
-#include <cstring>
-
 namespace kx {
 namespace {
 
@@ -20,18 +18,6 @@ std::size_t ModeCount(model::CCorvantaUSBDevice* device) {
     if (auto* kb = dynamic_cast<model::CCorvantaKeyboardDevice*>(device))
         return kb->LightNames().modes.size();
     return 0;
-}
-
-void StoreLight(model::CCorvantaUSBDevice* device, const LightSetting& light) {
-    std::uint8_t b[sizeof(LightSetting)];
-    std::memcpy(b, &light, sizeof b);
-    auto word = [&b](int at) {
-        return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
-               static_cast<std::uint32_t>(b[at + 2]) << 16 |
-               static_cast<std::uint32_t>(b[at + 3]) << 24;
-    };
-    device->SetLightSetting(word(0), word(4), word(8),
-                            static_cast<std::uint16_t>(b[12] | b[13] << 8));
 }
 
 } // namespace
@@ -48,7 +34,7 @@ void CMainWnd::ApplyLightMode(model::CCorvantaUSBDevice* device, std::uint8_t mo
     device->CommandTransport().SetSynchronised(false);
     LightSetting light = device->GetLightSettingRecord();
     light.mode = mode;
-    StoreLight(device, light);
+    device->SetLightSettingRecord(light);
     const bool saved = device->SaveProfile();
     device->ApplyLightSettings();
     device->WriteProfileRecord([saved, done = std::move(done)](int result) {

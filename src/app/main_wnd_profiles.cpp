@@ -244,10 +244,10 @@ ProfileResult CMainWnd::ResetProfile(model::CCorvantaUSBDevice* device,
     const int type = device->GetDeviceType();
     if (type != kTypeKeyboard && type != kTypeMouse)
         return reset;
+    // A reset profile's key colours reach the device whatever the mode.
     WriteMacrosAndKeys(device, [device, type] {
         if (type == kTypeKeyboard)
-            if (auto* kb = dynamic_cast<model::CCorvantaKeyboardDevice*>(device))
-                kb->LoadCustomColors();
+            device->WriteScaledCustomGroup();
     });
     return reset;
 }

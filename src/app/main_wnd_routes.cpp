@@ -25,8 +25,11 @@ const std::vector<CMainWnd::Route>& CMainWnd::Routes() {
             {"click", "deng_same_mode", false, true, 0, nullptr},
             {"click", "music_setting_btn", false, false, 0, nullptr},
             {"click", "key_fictitious_keyboard", false, false, 0, nullptr},
-            {"click", "color_option_", true, true, 0, nullptr},
-            {"click", "audiocolor_option_", true, true, 0, nullptr},
+            {"click", "color_option_", true, true, 0, &W::OnLightColor},
+            {"click", "audiocolor_option_", true, true, 0, &W::OnAudioColor},
+            {"click", "custom_bright_color_btn", false, true, 1, &W::OnCustomFill},
+            {"click", "custom_off_color_btn", false, true, 0, &W::OnCustomFill},
+            {"click", "Close_bkColor_btn", false, true, W::kAudioBlackBackground, &W::OnAudioColor},
             {"click", "DPI_color_option_", true, true, 0, nullptr},
             {"click", "windowdeviceset_", true, false, 0, nullptr},
             {"selectchanged", "device_select", false, false, 0, &W::OnDeviceSelect},
@@ -77,9 +80,6 @@ const std::vector<CMainWnd::Route>& CMainWnd::Routes() {
                                     "shootdate_export_btn",
                                     "bullet_selected_prev",
                                     "bullet_selected_next",
-                                    "custom_bright_color_btn",
-                                    "custom_off_color_btn",
-                                    "Close_bkColor_btn",
                                     "hs_EQ_btn_save",
                                     "hs_EQ_btn_delete"};
         for (const char* n : clickNames)
@@ -92,12 +92,10 @@ const std::vector<CMainWnd::Route>& CMainWnd::Routes() {
             "magic_option_",     "6533_eq_option_"};
         for (const char* n : selectPrefixes)
             r.push_back({"selectchanged", n, true, true, 0, nullptr});
-        const char* selectNames[] = {
-            "pointer_precision_check", "scrolls_page_check",     "bullet_x_check",
-            "bullet_y_check",          "deng_FXL_check",         "deng_FXR_check",
-            "deng_7color_check",       "deng_7audiocolor_check", "audio_BkColor_check",
-            "audio_FgColor_check",     "magic_enable_option",    "6533_MicIn_option",
-            "6533_MicMoniter_option"};
+        const char* selectNames[] = {"pointer_precision_check", "scrolls_page_check",
+                                     "bullet_x_check",          "bullet_y_check",
+                                     "magic_enable_option",     "6533_MicIn_option",
+                                     "6533_MicMoniter_option"};
         for (const char* n : selectNames)
             r.push_back({"selectchanged", n, false, true, 0, nullptr});
         const char* valuePrefixes[] = {"DPI_slider_", "DPI_edit_", "zenth_DPI_slider_",
@@ -108,14 +106,6 @@ const std::vector<CMainWnd::Route>& CMainWnd::Routes() {
                                     "bullet_x_eidt",
                                     "bullet_y_eidt",
                                     "bullet_delay_eidt",
-                                    "deng_light_slider",
-                                    "deng_speed_slider",
-                                    "deng_edit_R",
-                                    "deng_edit_G",
-                                    "deng_edit_B",
-                                    "deng_audioedit_R",
-                                    "deng_audioedit_G",
-                                    "deng_audioedit_B",
                                     "6533_MicIn_slider",
                                     "6533_MicMoniter_slider",
                                     "macro_delay",
@@ -135,19 +125,16 @@ const std::vector<CMainWnd::Route>& CMainWnd::Routes() {
             for (const char* n : valueNames)
                 r.push_back({type, n, false, true, 0, nullptr});
         }
-        const char* comboNames[] = {"light_combo_modeSelect",     "light_combo_custommodeSelect",
-                                    "light_combo_ZZCCmodeSelect", "light_combo_audiomodeSelect",
-                                    "keyset_function_combo",      "keyset_macro_over_combo",
-                                    "keyset_mousekey_combo",      "keyset_mouseswing_combo",
-                                    "keyset_mousewheel_combo",    "keyset_mousedpi_combo",
-                                    "keyset_media_combo",         "keyset_system_combo",
-                                    "keyset_macro_combo",         "keyset_gunkey_combo",
-                                    "keyset_combokey_combo",      "macro_name_list",
-                                    "custom_eq_name_combo"};
+        const char* comboNames[] = {
+            "keyset_function_combo",   "keyset_macro_over_combo", "keyset_mousekey_combo",
+            "keyset_mouseswing_combo", "keyset_mousewheel_combo", "keyset_mousedpi_combo",
+            "keyset_media_combo",      "keyset_system_combo",     "keyset_macro_combo",
+            "keyset_gunkey_combo",     "keyset_combokey_combo",   "macro_name_list",
+            "custom_eq_name_combo"};
         for (const char* n : comboNames)
             r.push_back({"itemselect", n, false, true, 0, nullptr});
-        r.push_back({"colorchanged", "deng_Color_Pallet", false, true, 0, nullptr});
-        r.push_back({"colorchanged", "deng_audioColor_Pallet", false, true, 0, nullptr});
+        for (const auto& route : LightRoutes())
+            r.push_back(route);
         r.push_back({"msenter", "zenthms_key_", true, true, 0, nullptr});
         r.push_back({"msleave", "zenthms_key_", true, true, 0, nullptr});
         r.push_back({"click_select_end", "device_key_light", false, true, 0, nullptr});
@@ -155,6 +142,37 @@ const std::vector<CMainWnd::Route>& CMainWnd::Routes() {
         return r;
     }();
     return routes;
+}
+
+std::vector<CMainWnd::Route> CMainWnd::LightRoutes() {
+    using W = CMainWnd;
+    std::vector<Route> r = {
+        {"itemselect", "light_combo_modeSelect", false, true, kLightModeControl,
+         &W::OnLightSetting},
+        {"itemselect", "light_combo_ZZCCmodeSelect", false, true, kLightZZCCControl,
+         &W::OnLightSetting},
+        {"itemselect", "light_combo_custommodeSelect", false, true, 0, &W::OnCustomGroup},
+        {"itemselect", "light_combo_audiomodeSelect", false, true, 1, &W::OnAudioSetting},
+        {"valuechanged", "deng_light_slider", false, true, kLightBrightnessControl,
+         &W::OnLightSetting},
+        {"valuechanged", "deng_speed_slider", false, true, kLightSpeedControl, &W::OnLightSetting},
+        {"selectchanged", "deng_FXL_check", false, true, kLightLeftControl, &W::OnLightSetting},
+        {"selectchanged", "deng_FXR_check", false, true, kLightRightControl, &W::OnLightSetting},
+        {"selectchanged", "deng_7color_check", false, true, kLightMulticolorControl,
+         &W::OnLightSetting},
+        {"selectchanged", "deng_7audiocolor_check", false, true, 1, &W::OnAudioSetting},
+        {"selectchanged", "audio_BkColor_check", false, true, 0, &W::OnAudioSetting},
+        {"selectchanged", "audio_FgColor_check", false, true, 0, &W::OnAudioSetting},
+        {"colorchanged", "deng_Color_Pallet", false, true, -1, &W::OnLightColor},
+        {"colorchanged", "deng_audioColor_Pallet", false, true, -1, &W::OnAudioColor},
+    };
+    const char* edits[] = {"deng_edit_R", "deng_edit_G", "deng_edit_B"};
+    const char* audioEdits[] = {"deng_audioedit_R", "deng_audioedit_G", "deng_audioedit_B"};
+    for (int i = 0; i < 3; ++i) {
+        r.push_back({"textchanged", edits[i], false, true, i, &W::OnLightEdit});
+        r.push_back({"textchanged", audioEdits[i], false, true, i, &W::OnAudioEdit});
+    }
+    return r;
 }
 
 void CMainWnd::InstallRoutes() {
@@ -242,7 +260,8 @@ void CMainWnd::OnKeyClick(ui::TNotifyUI&, int position) {
         if (!profile.empty())
             device->SelectKeyForAssignment(position);
     }
-    // Painting a key on the lighting tab belongs to the lighting panel.
+    if (device->GetFunctionTab() == 1 && device->GetDeviceType() == kTypeKeyboard)
+        device->PaintKey(position);
 }
 
 void CMainWnd::OnDeviceSelect(ui::TNotifyUI& msg, int) {

@@ -4,6 +4,7 @@
 #include "app/about_wnd.h"
 #include "app/main_wnd_parts.h"
 #include "app/msg_wnd.h"
+#include "panels/color_select_wnd.h"
 #include "ui/kx_ui.h"
 
 #include <QCursor>
@@ -92,6 +93,8 @@ void CMainWnd::CloseChildWindows() {
         m_about->Close(0);
     if (m_message)
         m_message->Close(0);
+    if (m_colorPicker)
+        m_colorPicker->Close(0);
     if (m_fileDialog)
         m_fileDialog->reject();
 }

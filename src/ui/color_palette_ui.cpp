@@ -2,6 +2,7 @@
 
 #include "ui/ui_attr.h"
 
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,6 +12,7 @@ namespace kx::ui {
 
 CColorPaletteUI::CColorPaletteUI(QWidget* parent) : CControlUI(parent) {
     setCursor(Qt::CrossCursor);
+    setFocusPolicy(Qt::StrongFocus); // the pick moves with the arrow keys too
 }
 
 QString CColorPaletteUI::GetClass() const {
@@ -71,10 +73,13 @@ QRect CColorPaletteUI::SquareRect() const {
 }
 
 const QImage& CColorPaletteUI::Square() {
-    const QSize size = SquareRect().size();
-    if (m_square.size() == size)
+    // Built in device pixels, so a scaled screen shows it sharp.
+    const qreal ratio = std::max<qreal>(1.0, devicePixelRatioF());
+    const QSize size = (QSizeF(SquareRect().size()) * ratio).toSize();
+    if (m_square.size() == size && m_square.devicePixelRatio() == ratio)
         return m_square;
     m_square = QImage(size, QImage::Format_RGB32);
+    m_square.setDevicePixelRatio(ratio);
     for (int y = 0; y < size.height(); ++y) {
         const float s = 1.0f - float(y) / std::max(1, size.height() - 1);
         auto* line = reinterpret_cast<QRgb*>(m_square.scanLine(y));
@@ -105,7 +110,56 @@ void CColorPaletteUI::PaintStatusImage(QPainter& p) {
     const double x = bar.left() + m_value * (bar.width() - 1);
     p.setPen(QPen(Qt::white, 2));
     p.drawLine(QPointF(x, bar.top()), QPointF(x, bar.bottom()));
+    if (hasFocus()) {
+        p.setPen(QPen(palette().highlight().color(), 1, Qt::DotLine));
+        p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
     p.restore();
+}
+
+void CColorPaletteUI::keyPressEvent(QKeyEvent* event) {
+    // Arrows move across hue (left, right) and saturation (up, down); Page Up
+    // and Page Down, Home and End set the brightness. Shift takes finer steps.
+    const double step = event->modifiers() & Qt::ShiftModifier ? 1.0 / 256 : 1.0 / 32;
+    double hue = m_hue, sat = m_sat, value = m_value;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        hue -= step;
+        break;
+    case Qt::Key_Right:
+        hue += step;
+        break;
+    case Qt::Key_Up:
+        sat += step;
+        break;
+    case Qt::Key_Down:
+        sat -= step;
+        break;
+    case Qt::Key_PageUp:
+        value += step;
+        break;
+    case Qt::Key_PageDown:
+        value -= step;
+        break;
+    case Qt::Key_Home:
+        value = 1.0;
+        break;
+    case Qt::Key_End:
+        value = 0.0;
+        break;
+    default:
+        CControlUI::keyPressEvent(event);
+        return;
+    }
+    if (!isEnabled())
+        return;
+    const quint32 before = GetSelectColor();
+    m_hue = std::clamp(hue, 0.0, 0.9999);
+    m_sat = std::clamp(sat, 0.0, 1.0);
+    m_value = std::clamp(value, 0.0, 1.0);
+    update();
+    if (GetSelectColor() != before)
+        SendNotify(notify::kColorChanged, GetSelectColor());
 }
 
 void CColorPaletteUI::PickAt(QPoint pos) {

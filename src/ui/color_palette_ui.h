@@ -1,7 +1,8 @@
 // CColorPaletteUI: picks a colour from a hue/saturation square (hue across,
 // saturation falling downwards) and a brightness strip under it. Pressing or
 // dragging moves the pick; "colorchanged" is sent once when the button is
-// released on a changed colour. SetSelectColor moves the pick silently.
+// released on a changed colour, and on each arrow-key step that changes it.
+// SetSelectColor moves the pick silently.
 #pragma once
 
 #include "ui/control_ui.h"
@@ -32,6 +33,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     enum class Drag { None, Square, Bar };

@@ -298,6 +298,26 @@ TEST_F(ProfileTest, ResetAndDefaultsBringTheTemplateToTheProfileAndTheKeyboard) 
     }
 }
 
+// A reset profile's key colours reach the keyboard as its keys show them
+// (each scaled by its alpha), whatever light mode the profile has.
+TEST_F(ProfileTest, ResetSendsTheTemplatesKeyColoursScaledInAnyMode) {
+    EmulatedDevice kb = Live();
+    const Json::Value first = json::ParseJsonFile(
+        Keyboard()->DefaultTemplatePath())["Device"][0]["CustomLightMode"]["LightColorInfo"][0][0];
+    ASSERT_NE(Keyboard()->GetLightSettingRecord().mode, 19);
+    OpenMenu();
+    Click("device_reset_btn");
+    ASSERT_TRUE(WaitUntil([&] { return !Keyboard()->CommandsPending(); }));
+    Settle();
+    const int alpha = first["Alpha"].asInt();
+    const std::size_t led = Keyboard()->Maps().ledOf[0];
+    const std::vector<std::uint8_t> group = kb.core->Area(emu::MemoryArea::Colors, 0);
+    EXPECT_EQ(group[3 * led], model::Scaled(static_cast<std::uint8_t>(first["Red"].asInt()),
+                                            static_cast<std::uint8_t>(alpha)));
+    EXPECT_EQ(group[3 * led + 1], model::Scaled(static_cast<std::uint8_t>(first["Green"].asInt()),
+                                                static_cast<std::uint8_t>(alpha)));
+}
+
 TEST_F(ProfileTest, ButtonsActOnTheProfileJustPicked) {
     EmulatedDevice kb = Live();
     ASSERT_EQ(Panel()->AddProfile(), ProfileResult::Ok);

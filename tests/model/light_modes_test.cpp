@@ -323,6 +323,26 @@ LightEffectStep EffectStep(std::uint8_t mode, std::int32_t time, Rgb rgb, std::u
     return e;
 }
 
+// Breathing steps of a custom effect in multicolour take their colours as the
+// breathing mode (3) does: a random one of its breath colours per breath.
+TEST(CustomEffectPlayer, MulticolourBreathingPicksItsColourAsTheBreathingModeDoes) {
+    const std::vector<LightEffectStep> steps = {EffectStep(0, 100000, {}, 4, 1)};
+    CustomPlayerState st;
+    std::vector<PerKeyColor> out(kLightPositions);
+    ModeRun breathing(Setting(3, 4, 0, 1));
+    for (int breath = 0; breath < 3; ++breath) {
+        // One breath: 128 phases; speed 4 advances one per pass.
+        for (int pass = 0; pass < 128; ++pass) {
+            PlayCustomEffect(st, steps, 0, out);
+            breathing.Steps();
+        }
+        EXPECT_EQ((Rgb{out[kEscape].red, out[kEscape].green, out[kEscape].blue}),
+                  (Rgb{breathing.out[kEscape].red, breathing.out[kEscape].green,
+                       breathing.out[kEscape].blue}))
+            << "breath " << breath;
+    }
+}
+
 TEST(CustomEffectPlayer, LoopsItsStepsByTheirTimes) {
     const Rgb red{255, 0, 0};
     const Rgb green{0, 255, 0};
@@ -431,6 +451,18 @@ TEST(KeyboardColorTables, BrightnessZeroSendsAnAllZeroFrame) {
     ModeRun r(Setting(1, 0, 1, 1));
     r.Steps(5);
     EXPECT_EQ(LiveFrame(r.out, maps, 126), ColorTable{});
+}
+
+// Raindrops start from colour phase 0 on every key, not from the staggered
+// start values the other modes prepare.
+TEST(KeyboardModes, RaindropsStartEveryKeyFromPhaseZero) {
+    ModeRun run(Setting(24, 4, 0, 1));
+    run.Steps();
+    for (std::uint8_t p = 0; p < kLamp; ++p) {
+        const PerKeyColor c = run.out[p];
+        const Rgb rgb{c.red, c.green, c.blue};
+        EXPECT_TRUE(rgb == WheelColor(0) || rgb == WheelColor(3)) << "position " << int(p);
+    }
 }
 
 } // namespace

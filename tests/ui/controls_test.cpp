@@ -241,6 +241,27 @@ TEST(ColorPalette, PickingSendsColorChangedOnRelease) {
     EXPECT_EQ(w.recorder.Count(QStringLiteral("colorchanged")), 2);
 }
 
+TEST(ColorPalette, KeysMoveThePickAndEachChangeIsSent) {
+    auto ctx = FixtureContext();
+    ControlsWindow w(ctx.get());
+    auto* palette = w.Get<CColorPaletteUI>("palette");
+    EXPECT_EQ(palette->focusPolicy(), Qt::StrongFocus);
+    palette->SetSelectColor(0xFFFF0000);
+    QTest::keyClick(palette, Qt::Key_Right);
+    ASSERT_EQ(w.recorder.Count(QStringLiteral("colorchanged"), QStringLiteral("palette")), 1);
+    const QColor warmer = QColor::fromRgba(palette->GetSelectColor());
+    EXPECT_EQ(warmer.red(), 255);
+    EXPECT_GT(warmer.green(), 0) << "the hue moved towards yellow";
+    EXPECT_EQ(w.recorder.log.back().wParam, palette->GetSelectColor());
+    QTest::keyClick(palette, Qt::Key_End);
+    EXPECT_EQ(palette->GetSelectColor(), 0xFF000000u);
+    QTest::keyClick(palette, Qt::Key_End); // already black: nothing new to say
+    EXPECT_EQ(w.recorder.Count(QStringLiteral("colorchanged")), 2);
+    palette->SetEnabled(false);
+    QTest::keyClick(palette, Qt::Key_Home);
+    EXPECT_EQ(palette->GetSelectColor(), 0xFF000000u) << "a disabled palette keeps its pick";
+}
+
 TEST(Button, ClickNeedsPressAndReleaseInsideAndEnabled) {
     auto ctx = FixtureContext();
     BuiltWindow w(ctx.get(), QStringLiteral("nested.xml"));

@@ -9,8 +9,10 @@
 #include "device/model/custom_effect_player.h"
 #include "device/model/key_maps.h"
 #include "device/model/keyboard_light_modes.h"
+#include "device/model/keyboard_live_frame.h"
 #include "device/model/keyboard_record.h"
 #include "device/model/light_overlays.h"
+#include "device/model/light_panel.h"
 #include "device/model/macro_image.h"
 #include "device/model/power_view.h"
 #include "device/model/worker_thread.h"
@@ -85,10 +87,13 @@ public:
     // The per-lamp overlays of "LightList" over the colour buffer (one pass).
     virtual void ApplyLightOverlays();
     // Mode 19: the position takes the fixed colour; the group is stored and sent.
-    virtual void PaintKey(int position);
-    virtual void SelectCustomGroup(int group);
+    void PaintKey(int position) override;
+    void SelectCustomGroup(int group) override;
     // The profile's group into the buffer, sent to the device unscaled.
-    virtual void LoadCustomColors();
+    void LoadCustomColors() override;
+    void FillCustomColors(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                          int group) override;
+    void WriteScaledCustomGroup(ResultFn done = {}) override;
     // Mode 19: the group read from the device into the buffer and the profile, then sent back.
     virtual void ReadCustomColorsFromDevice();
     // Mode 19: the buffer's colours as the group, unscaled (0x0B, then EndConfig).
@@ -172,6 +177,9 @@ protected:
     static bool IsStreamedMode(std::uint8_t mode);
     bool HasAnimatedOverlays() const;
     void ShowProfileIndex();
+    ILightPanel* LightPanel() const;
+    // The colour group table as 0x0B takes it, then EndConfig.
+    void SendColorGroup(int group, const ColorTable& table, ResultFn done);
     void ShowRepeatDelay(int index);
 
 private:

@@ -2,6 +2,7 @@
 
 #include "device/model/device_key_button.h"
 #include "device/model/function_tab.h"
+#include "device/model/light_words.h"
 #include "device/model/power_view.h"
 #include "platform/app_paths.h"
 #include "platform/debug_out.h"
@@ -238,6 +239,21 @@ void CCorvantaUSBDevice::SetLightSetting(std::uint32_t w0, std::uint32_t w1, std
     bytes[13] = static_cast<std::uint8_t>(w3 >> 8);
     std::lock_guard lock(m_previewLock);
     std::memcpy(&m_light, bytes, sizeof bytes);
+}
+
+void CCorvantaUSBDevice::SetLightSettingRecord(const LightSetting& light) {
+    const LightWords w = WordsOf(light);
+    SetLightSetting(w.w0, w.w1, w.w2, w.w3);
+}
+
+void CCorvantaUSBDevice::SetAudioLightRecord(const AudioLightSetting& audio) {
+    const std::array<int, 3> w = AudioWords(audio);
+    SetAudioLight(w[0], w[1], w[2]);
+}
+
+AudioLightSetting CCorvantaUSBDevice::GetAudioLightRecord() {
+    const std::array<int, 3> w = GetAudioLight();
+    return AudioFromWords(w[0], w[1], w[2]);
 }
 
 LightSetting CCorvantaUSBDevice::GetLightSettingRecord() const {

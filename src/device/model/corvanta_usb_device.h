@@ -144,6 +144,18 @@ public:
     virtual void SetLightPanelSecondValue(int value) { m_selection[1] = value; }
     virtual void MusicHookA(const int* values, int count) { (void)values, (void)count; }
     virtual void MusicHookB(const int* values, int count) { (void)values, (void)count; }
+    // Per-key colours, for the families that have them (the keyboard).
+    virtual void PaintKey(int position) { (void)position; }
+    virtual void SelectCustomGroup(int group) { (void)group; }
+    virtual void LoadCustomColors() {}
+    // The profile's colour group as the keys show it (scaled by alpha), whatever the mode.
+    virtual void WriteScaledCustomGroup(ResultFn done = {}) { Answer(done, 0); }
+    // Every key takes the colour and the keys are sent; the colours are kept
+    // as profile colour group `group` unless it is -1.
+    virtual void FillCustomColors(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                                  int group) {
+        (void)red, (void)green, (void)blue, (void)group;
+    }
 
     // --- Device exchanges ----------------------------------------------------------
     // Runs `exchange` on the device's command worker, behind every exchange
@@ -216,6 +228,11 @@ public:
     bool IsWindowActive() const { return m_windowActive; }
     void SetWindowActive(bool active) { m_windowActive = active; }
     LightSetting GetLightSettingRecord() const;
+    // The whole setting stored through SetLightSetting.
+    void SetLightSettingRecord(const LightSetting& light);
+    // The music-light setting as SetAudioLight and GetAudioLight carry it.
+    void SetAudioLightRecord(const AudioLightSetting& audio);
+    AudioLightSetting GetAudioLightRecord();
     int GetSelectionValue(int which) const { return m_selection[which & 1]; }
     const std::map<int, QString>& KeyNameMap() const { return m_keyNames; }
 

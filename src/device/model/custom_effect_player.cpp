@@ -60,6 +60,7 @@ std::size_t PlayCustomEffect(CustomPlayerState& st, const std::vector<LightEffec
         st.step = (st.step + 1) % steps.size();
         st.counter = 0;
         st.phase = 0;
+        st.breathPicked = false;
     }
     const LightEffectStep& e = steps[st.step];
     const Rgb own{e.red, e.green, e.blue};
@@ -68,10 +69,15 @@ std::size_t PlayCustomEffect(CustomPlayerState& st, const std::vector<LightEffec
     case kBreath: {
         if (Due(st, Ticks(kBreathTicks, e.speed))) {
             st.phase = st.phase >= 127 ? 0 : static_cast<std::uint8_t>(st.phase + 1);
-            if (st.phase == 0 && e.multicolor)
-                st.colorIndex = static_cast<std::uint8_t>((st.colorIndex + 16) % kWheelPeriod);
+            if (st.phase == 0)
+                st.breathPicked = false;
         }
-        FillKeys(out, e.multicolor ? WheelColor(st.colorIndex) : own,
+        // Each breath in multicolour takes its colour as the breathing mode does.
+        if (e.multicolor && !st.breathPicked) {
+            st.breathPicked = true;
+            st.breathColor = RandomBreathColor(st.random);
+        }
+        FillKeys(out, e.multicolor ? st.breathColor : own,
                  static_cast<std::uint8_t>(BreathLevel(st.phase) * b / 256));
         break;
     }

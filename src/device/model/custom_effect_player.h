@@ -5,9 +5,11 @@
 // flag and colour. An effect without steps is dark.
 #pragma once
 
+#include "device/model/keyboard_light_modes.h"
 #include "device/model/preview_effects.h"
 
 #include <cstdint>
+#include <random>
 #include <vector>
 
 namespace kx::model {
@@ -21,6 +23,9 @@ struct CustomPlayerState {
     std::uint8_t colorIndex = 0;
     bool blinkOn = false;
     std::uint64_t lastBlinkMs = 0;
+    Rgb breathColor;           // breathing in multicolour
+    bool breathPicked = false; // the first breath takes its colour at once
+    std::minstd_rand random{kPreviewSeed};
 };
 
 // Starts the effect again from its first step.

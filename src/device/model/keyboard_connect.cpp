@@ -4,6 +4,7 @@
 #include "device/model/corvanta_keyboard_device.h"
 
 #include "device/model/keyboard_settings.h"
+#include "device/model/light_words.h"
 #include "device/model/profile_panel.h"
 
 #include "device/model/key_table.h"
@@ -21,26 +22,6 @@ namespace kx::model {
 namespace {
 
 constexpr auto kFailedWritePause = std::chrono::milliseconds(200);
-
-// The music colours travel as three words in record order, low byte first, as
-// the light setting does.
-std::array<int, 3> AudioWords(const AudioLightSetting& a) {
-    const std::uint8_t b[] = {a.audioMode, a.bkRed,  a.bkGreen,    a.bkBlue,   a.fgRed,
-                              a.fgGreen,   a.fgBlue, a.sevenColor, a.colorType};
-    std::array<int, 3> words{};
-    for (std::size_t i = 0; i < std::size(b); ++i)
-        words[i / 4] |= static_cast<int>(std::uint32_t{b[i]} << (8 * (i % 4)));
-    return words;
-}
-
-AudioLightSetting AudioFromWords(int w0, int w1, int w2) {
-    const std::uint32_t words[] = {static_cast<std::uint32_t>(w0), static_cast<std::uint32_t>(w1),
-                                   static_cast<std::uint32_t>(w2)};
-    auto at = [&](std::size_t i) {
-        return static_cast<std::uint8_t>(words[i / 4] >> (8 * (i % 4)));
-    };
-    return {at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7), at(8)};
-}
 
 } // namespace
 
@@ -262,17 +243,9 @@ int CCorvantaKeyboardDevice::ApplyLightSettings() {
 
 // --- Per-key colours (mode 19) ---------------------------------------------------------
 
-void CCorvantaKeyboardDevice::WriteCustomGroup(int group, ResultFn done) {
-    if (m_previewMode.load() != lightmode::kCustomColors || !m_command->IsOpen())
-        return Answer(done, proto::kResultNoReply);
-    const int slotCount = KeySlotCount();
-    ColorTable table;
-    {
-        std::lock_guard lock(m_previewLock);
-        table = CustomColorTable(m_previewColors, m_maps, slotCount);
-    }
+void CCorvantaKeyboardDevice::SendColorGroup(int group, const ColorTable& table, ResultFn done) {
     OnDevice<int>(
-        [this, table, group, length = ColorTableLength(slotCount)] {
+        [this, table, group, length = ColorTableLength(KeySlotCount())] {
             const int result = m_command->WriteCustomColors(table.data(), length, group,
                                                             static_cast<int>(kColorTableBytes));
             m_command->EndConfig(1);
@@ -281,6 +254,25 @@ void CCorvantaKeyboardDevice::WriteCustomGroup(int group, ResultFn done) {
             return result;
         },
         std::move(done));
+}
+
+void CCorvantaKeyboardDevice::WriteCustomGroup(int group, ResultFn done) {
+    if (m_previewMode.load() != lightmode::kCustomColors || !m_command->IsOpen())
+        return Answer(done, proto::kResultNoReply);
+    ColorTable table;
+    {
+        std::lock_guard lock(m_previewLock);
+        table = CustomColorTable(m_previewColors, m_maps, KeySlotCount());
+    }
+    SendColorGroup(group, table, std::move(done));
+}
+
+void CCorvantaKeyboardDevice::WriteScaledCustomGroup(ResultFn done) {
+    if (!m_command->IsOpen())
+        return Answer(done, proto::kResultNoReply);
+    const int group = GetLightSettingRecord().customGroup;
+    const std::vector<PerKeyColor> colors = m_profile.ReadProfileColors(group, GetLightCount());
+    SendColorGroup(group, LiveFrame(colors, m_maps, KeySlotCount()), std::move(done));
 }
 
 void CCorvantaKeyboardDevice::ReadCustomColorsFromDevice() {
@@ -312,13 +304,18 @@ void CCorvantaKeyboardDevice::LoadCustomColors() {
         std::lock_guard lock(m_previewLock);
         std::copy_n(colors.begin(), std::min(colors.size(), m_previewColors.size()),
                     m_previewColors.begin());
+        m_previewVersion.fetch_add(1, std::memory_order_release);
     }
+    if (ILightPanel* panel = LightPanel())
+        panel->SelectCustomMode(group);
     WriteCustomGroup(group);
 }
 
 void CCorvantaKeyboardDevice::SelectCustomGroup(int group) {
     if (group < 0 || group >= kMaxColorGroups)
         return;
+    if (ILightPanel* panel = LightPanel())
+        panel->SelectCustomMode(group);
     LightSetting light;
     {
         std::lock_guard lock(m_previewLock);
@@ -352,9 +349,37 @@ void CCorvantaKeyboardDevice::PaintKey(int position) {
         colors = m_previewColors;
         group = m_light.customGroup;
     }
+    // The group the panel shows is the one painted; with none chosen the key
+    // only changes in the picture.
+    if (ILightPanel* panel = LightPanel())
+        group = panel->GetCustomMode();
+    if (group < 0)
+        return;
     m_profile.WriteProfileColors(colors, group);
     m_profile.SaveDevice();
     WriteCustomGroup(group);
+}
+
+void CCorvantaKeyboardDevice::FillCustomColors(std::uint8_t red, std::uint8_t green,
+                                               std::uint8_t blue, int group) {
+    std::vector<PerKeyColor> colors;
+    {
+        std::lock_guard lock(m_previewLock);
+        const std::size_t keys =
+            std::min<std::size_t>(m_previewColors.size(), kFirstLamp); // keys 0..125
+        for (std::size_t p = 0; p < keys; ++p) {
+            m_previewColors[p].red = red;
+            m_previewColors[p].green = green;
+            m_previewColors[p].blue = blue;
+        }
+        m_previewVersion.fetch_add(1, std::memory_order_release);
+        colors = m_previewColors;
+    }
+    WriteCustomGroup(GetLightSettingRecord().customGroup);
+    if (group < 0)
+        return;
+    m_profile.WriteProfileColors(colors, group);
+    m_profile.SaveDevice();
 }
 
 void CCorvantaKeyboardDevice::SetLightSetting(std::uint32_t w0, std::uint32_t w1, std::uint32_t w2,

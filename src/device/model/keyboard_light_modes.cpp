@@ -457,6 +457,8 @@ void PrepareMode(std::uint8_t mode, KeyboardLightState& st, Levels& levels) {
         st.front = 0;
         st.front2 = kLastColumn;
         break;
+    case 24:
+        break; // the drops start from colour phase 0 everywhere
     default:
         CommonPreparation(st);
         break;
@@ -516,17 +518,19 @@ void MoveRipplesAlongRow(RippleSets& r) {
     }
 }
 
+Rgb RandomBreathColor(std::minstd_rand& random) {
+    const std::size_t pick = random() % kBreathColors;
+    return WheelColor(static_cast<std::uint8_t>(pick * kHueSteps / kBreathColors));
+}
+
 void BreathingStep(KeyboardLightState& st, const LightSetting& s, PreviewBuffer out) {
     // A signed phase byte: past 127 it overflows and the next breath begins.
     st.phase = st.phase >= 127 ? 0 : static_cast<std::uint8_t>(st.phase + 1);
     if (st.phase == 0 || !st.breathPicked) {
         st.breathPicked = true;
         st.breathColor = Fixed(s);
-        if (s.multicolor) {
-            const std::size_t pick = st.random() % kBreathColors;
-            st.breathColor =
-                WheelColor(static_cast<std::uint8_t>(pick * kHueSteps / kBreathColors));
-        }
+        if (s.multicolor)
+            st.breathColor = RandomBreathColor(st.random);
     }
     const std::uint8_t alpha = Times(BreathLevel(st.phase), BrightnessAlpha(s.brightness));
     for (const auto& column : KeyColumns())

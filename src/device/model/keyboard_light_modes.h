@@ -26,6 +26,9 @@ struct RippleSets {
     bool Empty() const;
 };
 
+// Every preview's random numbers start from the same seed.
+inline constexpr std::uint_fast32_t kPreviewSeed = 0x4B58;
+
 struct KeyboardLightState {
     std::uint8_t phase = 0; // the one phase byte, reset whenever a mode is applied
     std::array<std::uint8_t, kLightPositions> colorIndex{};
@@ -37,7 +40,7 @@ struct KeyboardLightState {
     std::uint8_t front = 0;    // mode 12; mode 15 left front
     std::uint8_t front2 = 0;   // mode 15 right front
     std::uint8_t frontDir = 1; // mode 12
-    std::minstd_rand random{0x4B58};
+    std::minstd_rand random{kPreviewSeed};
 };
 
 // The ring (0..11) around position 51 a position belongs to; 255 for none.
@@ -75,7 +78,9 @@ bool RunKeyboardStep(std::uint8_t mode, KeyboardLightState& st, Levels& levels,
                      const LightSetting& s, PreviewBuffer out);
 
 void BreathingStep(KeyboardLightState& st, const LightSetting& s, PreviewBuffer out); // 3
-void StaticStep(const LightSetting& s, PreviewBuffer out);                            // 18
+// A breath's colour in multicolour: one of the 104 breath colours of the wheel.
+Rgb RandomBreathColor(std::minstd_rand& random);
+void StaticStep(const LightSetting& s, PreviewBuffer out); // 18
 // The key-press effect of the reactive modes 6, 7, 8 and 25; phase 1 press, 2 release.
 void StartKeyPress(std::uint8_t mode, KeyboardLightState& st, Levels& levels, std::uint8_t position,
                    int phase);

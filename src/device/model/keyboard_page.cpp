@@ -23,6 +23,7 @@ constexpr int kFnPosition = 110;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr int kFullAlpha = 255;
 constexpr std::size_t kFewKeys = 12;
+constexpr int kLevelMax = 4; // brightness and speed run 0..4
 const QString kKeyPanel = QStringLiteral("keyboard_device_key_light");
 const QString kProfileLabel = QStringLiteral("keyboard_onboard_profile");
 
@@ -101,6 +102,10 @@ void CCorvantaKeyboardDevice::BuildKeyboardPage() {
     }
     m_lightItem = pm ? pm->FindSubControlByName(this, "LightControlItem") : nullptr;
     LoadNameLists();
+    if (ILightPanel* light = LightPanel()) {
+        light->SetPanelDeviceType(m_deviceType);
+        light->FillModeList(m_lightNames.modes, kLevelMax, kLevelMax);
+    }
     m_macroItem = pm ? pm->FindSubControlByName(this, "MacroControlItem") : nullptr;
     m_keySetItem = pm ? pm->FindSubControlByName(this, "KeySetControlItem") : nullptr;
 }
@@ -116,8 +121,18 @@ void CCorvantaKeyboardDevice::LoadNameLists() {
 
 void CCorvantaKeyboardDevice::RefreshPage() {
     LoadNameLists();
+    if (ILightPanel* light = LightPanel()) {
+        const LightSetting setting = GetLightSettingRecord();
+        light->SetLightInfo(setting);
+        light->SetAudioLightInfo(m_audio);
+        light->SelectCustomMode(setting.customGroup);
+    }
     ShowProfileIndex();
     ShowSystemSettings();
+}
+
+ILightPanel* CCorvantaKeyboardDevice::LightPanel() const {
+    return dynamic_cast<ILightPanel*>(m_lightItem.data());
 }
 
 void CCorvantaKeyboardDevice::ShowProfileIndex() {

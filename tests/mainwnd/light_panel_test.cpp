@@ -1,0 +1,284 @@
+// The keyboard's lighting panel in the main window: each control's change
+// reaches the profile, the preview and the emulated keyboard's record.
+#include "main_wnd_fixture.h"
+
+#include "device/model/keyboard_record.h"
+#include "panels/light_control_ui.h"
+
+#include <string>
+
+namespace kx::test {
+namespace {
+
+using emu::DeviceModel;
+namespace record = model::record;
+
+class LightPanelTest : public MainWndTest {
+protected:
+    void SetUp() override {
+        m_kb = Emulate(DeviceModel::Keyboard);
+        ASSERT_TRUE(WaitUntil([this] { return KeyboardLive(); }));
+        m_panel = m_wnd->LightPanelOf(Keyboard());
+        ASSERT_NE(m_panel, nullptr) << "the keyboard page has no lighting panel";
+    }
+    template <class T = ui::CControlUI> T* Control(const std::string& name) const {
+        return dynamic_cast<T*>(m_wnd->GetPaintManager().FindSubControlByName(
+            Keyboard(), QString::fromStdString(name)));
+    }
+    // The user's change of a control: its state, then its notification.
+    void Notify(const std::string& name, const char* type) {
+        ui::CControlUI* c = Control(name);
+        ASSERT_NE(c, nullptr) << name;
+        m_wnd->GetPaintManager().SendNotify(c, QString::fromLatin1(type));
+        Settle();
+    }
+    void PickMode(int mode) {
+        ASSERT_TRUE(Control<ui::CComboUI>("light_combo_modeSelect")->SelectItem(mode, false));
+        Notify("light_combo_modeSelect", "itemselect");
+    }
+    void Type(const std::string& edit, const QString& text) {
+        Control(edit)->SetText(text);
+        Notify(edit, "textchanged");
+    }
+    std::vector<std::uint8_t> DeviceRecord() const {
+        return m_kb.core->Area(emu::MemoryArea::Profile);
+    }
+    LightSetting Light() const { return Keyboard()->GetLightSettingRecord(); }
+
+    EmulatedDevice m_kb;
+    panels::CLightControlUI* m_panel = nullptr;
+};
+
+TEST_F(LightPanelTest, ModeBrightnessSpeedAndDirectionReachRecordProfileAndPreview) {
+    PickMode(18);
+    EXPECT_EQ(Keyboard()->PreviewMode(), 18);
+    EXPECT_EQ(Keyboard()->Profile().ReadLightInfo().mode, 18);
+    EXPECT_EQ(DeviceRecord()[record::kMode], 18);
+
+    Control<ui::CProgressUI>("deng_light_slider")->SetValue(2);
+    Notify("deng_light_slider", "valuechanged");
+    Control<ui::CProgressUI>("deng_speed_slider")->SetValue(1);
+    Notify("deng_speed_slider", "valuechanged");
+    Control<ui::COptionUI>("deng_FXL_check")->Selected(true, false);
+    Notify("deng_FXL_check", "selectchanged");
+    const std::vector<std::uint8_t> rec = DeviceRecord();
+    EXPECT_EQ(rec[record::kBrightness], 2);
+    EXPECT_EQ(rec[record::kSpeed], 4 - 1) << "speed goes out as 4 - speed";
+    EXPECT_EQ(rec[record::kDirection], 1);
+    EXPECT_EQ(Keyboard()->Profile().ReadLightInfo().brightness, 2);
+    EXPECT_FALSE(Control<ui::COptionUI>("deng_FXR_check")->IsSelected());
+
+    // The preview follows: static white at brightness 2 shows alpha 135.
+    Type("deng_edit_R", "255");
+    Type("deng_edit_G", "255");
+    Type("deng_edit_B", "255");
+    ASSERT_TRUE(WaitUntil([this] { return Keyboard()->GetPreviewColor(43).alpha == 135; }));
+    EXPECT_EQ(Keyboard()->GetPreviewColor(43).red, 255);
+}
+
+TEST_F(LightPanelTest, EditsClampAndShowWhatTheyTook) {
+    Control<ui::COptionUI>("deng_7color_check")->Selected(true, false);
+    Notify("deng_7color_check", "selectchanged");
+    ASSERT_EQ(Light().multicolor, 1);
+
+    const struct {
+        const char* edit;
+        QString typed;
+        QString shown;
+        int component; // 0 red, 1 green, 2 blue
+        int value;
+    } cases[] = {
+        {"deng_edit_G", "300", "255", 1, 255},
+        {"deng_edit_B", "", "0", 2, 0},
+        {"deng_edit_R", "99999999999", "255", 0, 255},
+        {"deng_edit_R", "17", "17", 0, 17},
+    };
+    for (const auto& c : cases) {
+        Type(c.edit, c.typed);
+        EXPECT_EQ(Control(c.edit)->GetText(), c.shown) << c.edit << " " << c.typed.toStdString();
+        const LightSetting l = Light();
+        const int got[] = {l.red, l.green, l.blue};
+        EXPECT_EQ(got[c.component], c.value) << c.edit;
+        EXPECT_EQ(DeviceRecord()[record::kRed + static_cast<std::size_t>(c.component)], c.value);
+        EXPECT_EQ(l.multicolor, 0);
+        EXPECT_FALSE(m_panel->GetMulticolor());
+        EXPECT_EQ(m_panel->GetPaletteColor() & 0xFFFFFFu,
+                  panels::ArgbOf(l.red, l.green, l.blue) & 0xFFFFFFu);
+    }
+}
+
+TEST_F(LightPanelTest, PresetAndPaletteSetTheColourEverywhere) {
+    const quint32 preset = m_panel->GetPresetColor(2);
+    ASSERT_NE(preset, 0u);
+    Notify("color_option_2", "click");
+    EXPECT_EQ(Light().red, panels::RedOf(preset));
+    EXPECT_EQ(Light().green, panels::GreenOf(preset));
+    EXPECT_EQ(DeviceRecord()[record::kGreen], panels::GreenOf(preset));
+    EXPECT_EQ(m_panel->GetColorText(1), QString::number(panels::GreenOf(preset)));
+    EXPECT_EQ(Control("deng_colordp_btn")->GetBkColor(), preset);
+
+    Control<ui::CColorPaletteUI>("deng_Color_Pallet")->SetSelectColor(0xFF0000FF);
+    Notify("deng_Color_Pallet", "colorchanged");
+    EXPECT_EQ(Light().blue, 255);
+    EXPECT_EQ(Light().red, 0);
+    EXPECT_EQ(DeviceRecord()[record::kBlue], 255);
+    EXPECT_EQ(m_panel->GetColorText(2), "255");
+}
+
+// Any change of the keyboard's own light setting from the panel takes it out
+// of the light synchronisation.
+TEST_F(LightPanelTest, EveryLightingChangeLeavesSynchronisation) {
+    PickMode(19); // the custom group and the ZZCC combo have a say in this mode
+    const struct {
+        const char* control;
+        const char* type;
+        int item = -1; // a combo's choice
+    } changes[] = {
+        {"light_combo_modeSelect", "itemselect", 19},
+        {"deng_light_slider", "valuechanged"},
+        {"deng_speed_slider", "valuechanged"},
+        {"deng_7color_check", "selectchanged"},
+        {"deng_FXR_check", "selectchanged"},
+        {"deng_edit_R", "textchanged"},
+        {"deng_Color_Pallet", "colorchanged"},
+        {"color_option_3", "click"},
+        {"light_combo_ZZCCmodeSelect", "itemselect", 1},
+        {"light_combo_custommodeSelect", "itemselect", 2},
+    };
+    for (const auto& c : changes) {
+        if (c.item >= 0) {
+            ASSERT_TRUE(Control<ui::CComboUI>(c.control)->SelectItem(c.item, false));
+        }
+        Keyboard()->CommandTransport().SetSynchronised(true);
+        Notify(c.control, c.type);
+        EXPECT_FALSE(Keyboard()->CommandTransport().IsSynchronised()) << c.control;
+    }
+    EXPECT_EQ(DeviceRecord()[record::kSecondMode], 1);
+    EXPECT_EQ(DeviceRecord()[record::kCustomGroup], 2);
+}
+
+TEST_F(LightPanelTest, KeyPaintedInCustomModeLandsInTheKeyboardsColourGroup) {
+    constexpr int kQ = 43;
+    PickMode(19);
+    Control<ui::CComboUI>("light_combo_custommodeSelect")->SelectItem(3, false);
+    Notify("light_combo_custommodeSelect", "itemselect");
+    Type("deng_edit_R", "10");
+    Type("deng_edit_G", "200");
+    Type("deng_edit_B", "30");
+    ASSERT_EQ(Keyboard()->GetFunctionTab(), 1);
+    Notify("key_" + std::to_string(kQ), "click");
+
+    const std::size_t led = Keyboard()->Maps().ledOf[kQ];
+    const std::vector<std::uint8_t> group = m_kb.core->Area(emu::MemoryArea::Colors, 3);
+    EXPECT_EQ((std::vector<int>{group[3 * led], group[3 * led + 1], group[3 * led + 2]}),
+              (std::vector<int>{10, 200, 30}));
+    EXPECT_EQ(Keyboard()->Profile().ReadProfileColors(3, 170)[kQ].green, 200);
+    EXPECT_EQ(DeviceRecord()[record::kCustomGroup], 3);
+
+    // Filling lights every key in the group; clearing darkens them.
+    Notify("custom_bright_color_btn", "click");
+    const std::size_t esc = Keyboard()->Maps().ledOf[0];
+    EXPECT_EQ(m_kb.core->Area(emu::MemoryArea::Colors, 3)[3 * esc + 1], 200);
+    Notify("custom_off_color_btn", "click");
+    EXPECT_EQ(m_kb.core->Area(emu::MemoryArea::Colors, 3)[3 * led + 1], 0);
+    EXPECT_EQ(Keyboard()->Profile().ReadProfileColors(3, 170)[kQ].green, 0);
+}
+
+TEST_F(LightPanelTest, KeyClickOutsideTheLightingTabPaintsNothing) {
+    PickMode(19);
+    Type("deng_edit_R", "77");
+    const std::vector<std::uint8_t> before = m_kb.core->Area(emu::MemoryArea::Colors, 0);
+    Keyboard()->SelectFunctionTab(2);
+    Notify("key_43", "click");
+    EXPECT_EQ(m_kb.core->Area(emu::MemoryArea::Colors, 0), before);
+}
+
+// What each (device type, mode) shows and enables, from the layout tables.
+TEST_F(LightPanelTest, GroupsFollowTheModeTableOfTheDeviceType) {
+    enum Look { Hidden, Disabled, Enabled };
+    const struct {
+        int type, mode;
+        bool sameMode;
+        const char* control;
+        Look look;
+    } cases[] = {
+        {1, 16, false, "deng_speed_layout", Hidden},
+        {1, 16, false, "light_combo_ZZCCmodeSelectLayout", Enabled},
+        {1, 16, false, "light_color_layout", Disabled},
+        {1, 1, false, "light_combo_ZZCCmodeSelectLayout", Hidden},
+        {1, 1, false, "deng_speed_layout", Enabled},
+        {1, 19, false, "lightcustom_layout", Enabled},
+        {1, 19, false, "deng_7color_check", Disabled},
+        {1, 19, false, "deng_color_layout", Enabled},
+        {1, 20, false, "deng_light_layout", Disabled},
+        {1, 20, false, "deng_fx_layout", Disabled},
+        {1, 2, false, "deng_fx_layout", Disabled},
+        {1, 4, false, "deng_fx_layout", Enabled},
+        {1, 29, false, "light_combo_AudiomodeSelectLayout", Enabled},
+        {1, 30, false, "light_combo_AudiomodeSelectLayout", Hidden},
+        {1, 31, false, "colorpallet_layout", Disabled},
+        {1, 15, false, "deng_speed_layout", Disabled},
+        {2, 11, false, "deng_speed_layout", Hidden},
+        {2, 3, false, "deng_7color_check", Disabled},
+        {2, 3, false, "deng_color_layout", Enabled},
+        {2, 12, false, "deng_light_layout", Disabled},
+        {3, 1, true, "deng_same_mode", Enabled},
+        {3, 1, false, "deng_same_mode", Hidden},
+        {3, 0, true, "deng_same_mode", Hidden},
+        {7, 3, false, "deng_speed_layout", Disabled},
+    };
+    for (const auto& c : cases) {
+        m_panel->SetPanelDeviceType(c.type);
+        m_panel->SetSameModeFlag(c.sameMode);
+        m_panel->SelectMode(c.mode);
+        ui::CControlUI* control = Control(c.control);
+        ASSERT_NE(control, nullptr) << c.control;
+        const Look look = !control->IsVisible()   ? Hidden
+                          : !control->IsEnabled() ? Disabled
+                                                  : Enabled;
+        EXPECT_EQ(look, c.look) << "type " << c.type << " mode " << c.mode << " " << c.control;
+    }
+    const struct {
+        int type, mode, page;
+        const char* left;
+    } looks[] = {
+        {1, 29, 1, "light_set_right_to_left_text"}, {1, 17, 0, "light_set_outside_to_inside_text"},
+        {1, 5, 0, "light_set_clockwise_text"},      {2, 11, 1, "light_set_down_to_up_text"},
+        {2, 2, 0, "light_set_down_to_up_text"},
+    };
+    for (const auto& l : looks) {
+        m_panel->SetPanelDeviceType(l.type);
+        m_panel->SelectMode(l.mode);
+        EXPECT_EQ(m_panel->GetTabPage(), l.page) << l.type << "/" << l.mode;
+        EXPECT_EQ(Control("deng_FXL_check")->GetTextRaw(), l.left) << l.type << "/" << l.mode;
+    }
+}
+
+TEST_F(LightPanelTest, MusicColoursFollowTheSelectedColourType) {
+    Control<ui::COptionUI>("audio_FgColor_check")->Selected(true, false);
+    Notify("audio_FgColor_check", "selectchanged");
+    ASSERT_EQ(Keyboard()->GetAudioLightRecord().colorType, 1);
+    Type("deng_audioedit_G", "300");
+    EXPECT_EQ(Control("deng_audioedit_G")->GetText(), "255");
+    EXPECT_EQ(Keyboard()->GetAudioLightRecord().fgGreen, 255);
+    EXPECT_EQ(Keyboard()->Profile().ReadAudioLightInfo().fgGreen, 255);
+
+    Control<ui::COptionUI>("audio_BkColor_check")->Selected(true, false);
+    Notify("audio_BkColor_check", "selectchanged");
+    Notify("audiocolor_option_0", "click");
+    const quint32 preset = m_panel->GetAudioPresetColor(0);
+    EXPECT_EQ(Keyboard()->GetAudioLightRecord().bkRed, panels::RedOf(preset));
+    Notify("Close_bkColor_btn", "click");
+    EXPECT_EQ(Keyboard()->GetAudioLightRecord().bkRed, 0);
+    EXPECT_EQ(Keyboard()->GetAudioLightRecord().fgGreen, 255) << "the foreground stays";
+
+    // The rings take no colour: their colour groups are disabled.
+    Control<ui::CComboUI>("light_combo_audiomodeSelect")->SelectItem(3, false);
+    Notify("light_combo_audiomodeSelect", "itemselect");
+    EXPECT_EQ(Keyboard()->Profile().ReadAudioLightInfo().audioMode, 3);
+    EXPECT_FALSE(Control("light_audiocolor_layout")->IsEnabled());
+    EXPECT_FALSE(Control("audiocolorpallet_layout")->IsEnabled());
+}
+
+} // namespace
+} // namespace kx::test
