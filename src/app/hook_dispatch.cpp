@@ -45,6 +45,13 @@ void HookDispatch::StopRecording() {
     m_hook.Uninstall();
 }
 
+ScreenRect HookDispatch::CaptureRectOf(const QRect& global, qreal devicePixelRatio) const {
+    const qreal scale = m_hook.Scope() == CaptureScope::Desktop ? devicePixelRatio : 1.0;
+    const QRect r(qRound(global.x() * scale), qRound(global.y() * scale),
+                  qRound(global.width() * scale), qRound(global.height() * scale));
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
 bool HookDispatch::StartKeyCapture() {
     m_capturedHeld.clear();
     return m_hook.Install(hookmode::kKeyCapture);

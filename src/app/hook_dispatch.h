@@ -7,6 +7,8 @@
 #include "macro/macro_recorder.h"
 #include "platform/input/device_hook.h"
 
+#include <QRect>
+
 #include <functional>
 #include <set>
 #include <string_view>
@@ -47,6 +49,10 @@ public:
     }
 
     CDeviceHook& Hook() { return m_hook; }
+    // A control's screen rectangle (the stop button's) in the coordinates the
+    // running capture reports: the X screen's pixels for the desktop capture,
+    // the toolkit's logical ones inside the program's own windows.
+    ScreenRect CaptureRectOf(const QRect& global, qreal devicePixelRatio) const;
 
 private:
     void OnKey(HookMessage message, int evdev, bool press, quint32 timeMs);

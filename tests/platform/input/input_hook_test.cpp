@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -170,8 +171,12 @@ TEST_F(XRecordHook, HeldKeyWithAutoRepeatGivesOneDownAndOneUp) {
 
 TEST_F(XRecordHook, SideButtonsAndTheStopClick) {
     MacroRecorder recorder;
-    recorder.SetStopArea({300, 300, 100, 40});
     ASSERT_TRUE(Record(recorder, "macro_btn_starredio"));
+    // The button as the toolkit places it at scale 2, in the server's pixels.
+    const ScreenRect stop = m_dispatch->CaptureRectOf(QRect(150, 150, 50, 20), 2.0);
+    EXPECT_EQ((std::array{stop.x, stop.y, stop.width, stop.height}),
+              (std::array{300, 300, 100, 40}));
+    recorder.SetStopArea(stop);
     MoveTo(320, 310); // on the stop button
     Button(1, true);
     Button(1, false);
@@ -297,10 +302,11 @@ protected:
 
 TEST_F(WindowHook, SameRowsAsTheDesktopCaptureAndKeysHeldBack) {
     MacroRecorder recorder;
-    recorder.SetStopArea({500, 500, 50, 20});
     const auto start =
         m_dispatch.StartRecording(recorder, *RecordingTriggerOf("macro_btn_starredio", false));
     ASSERT_TRUE(start.installed);
+    // Qt's own coordinates: no scaling inside the program's windows.
+    recorder.SetStopArea(m_dispatch.CaptureRectOf(QRect(500, 500, 50, 20), 2.0));
     EXPECT_EQ(m_hook.Scope(), CaptureScope::OwnWindows);
     EXPECT_STREQ(start.textId, CDeviceHook::kWindowOnlyTextId);
     Key(kLShift, true, 1000, Qt::Key_Shift);
