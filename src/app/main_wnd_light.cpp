@@ -4,6 +4,7 @@
 #include "app/main_wnd_parts.h"
 #include "app/program_bus.h"
 #include "device/model/corvanta_keyboard_device.h"
+#include "panels/light_control_ui.h"
 #include "platform/debug_out.h"
 #include "profile/data_folder_care.h"
 #include "ui/kx_ui.h"
@@ -32,6 +33,8 @@ bool CMainWnd::GameRestorePending() const {
 void CMainWnd::ApplyLightMode(model::CCorvantaUSBDevice* device, std::uint8_t mode,
                               std::function<void(bool)> done) {
     device->CommandTransport().SetSynchronised(false);
+    if (panels::CLightControlUI* panel = LightPanelOf(device))
+        panel->SelectMode(mode);
     LightSetting light = device->GetLightSettingRecord();
     light.mode = mode;
     device->SetLightSettingRecord(light);

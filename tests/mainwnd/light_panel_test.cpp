@@ -5,6 +5,7 @@
 #include "device/model/keyboard_record.h"
 #include "panels/light_control_ui.h"
 
+#include <optional>
 #include <string>
 
 namespace kx::test {
@@ -191,6 +192,16 @@ TEST_F(LightPanelTest, KeyClickOutsideTheLightingTabPaintsNothing) {
     Keyboard()->SelectFunctionTab(2);
     Notify("key_43", "click");
     EXPECT_EQ(m_kb.core->Area(emu::MemoryArea::Colors, 0), before);
+}
+
+TEST_F(LightPanelTest, GameLightShowsItsModeAndTheUsersModeComesBackToThePanel) {
+    PickMode(3);
+    std::optional<bool> taken;
+    m_wnd->GameEvent(0, 0, 18, [&taken](bool ok) { taken = ok; });
+    ASSERT_TRUE(WaitUntil([&] { return taken.has_value(); }, 8000));
+    EXPECT_EQ(m_panel->GetMode(), 18);
+    ASSERT_TRUE(WaitUntil([this] { return !m_wnd->GameRestorePending(); }, 8000));
+    EXPECT_EQ(m_panel->GetMode(), 3);
 }
 
 // What each (device type, mode) shows and enables, from the layout tables.
