@@ -63,6 +63,8 @@ void HookDispatch::StopKeyCapture() {
 }
 
 void HookDispatch::OnKey(HookMessage message, int evdev, bool press, quint32 timeMs) {
+    if (m_accepting && !m_accepting())
+        return;
     if (message == HookMessage::KeySingleKey) {
         // One key per press: its release and its auto-repeat add nothing.
         if (!press) {
@@ -83,7 +85,7 @@ void HookDispatch::OnKey(HookMessage message, int evdev, bool press, quint32 tim
 
 void HookDispatch::OnButton(HookMessage, MouseButton button, bool press, quint32 timeMs, int x,
                             int y) {
-    if (!m_recorder)
+    if (!m_recorder || (m_accepting && !m_accepting()))
         return;
     const MacroRecorder::Outcome outcome = m_recorder->OnButton(button, press, timeMs, x, y);
     if (outcome != MacroRecorder::Outcome::Ignored && m_rowsChanged)

@@ -48,6 +48,9 @@ public:
         m_keyCaptured = std::move(captured);
     }
 
+    // Messages arriving while this says no (the computer suspending) are dropped.
+    void SetAccepting(std::function<bool()> accepting) { m_accepting = std::move(accepting); }
+
     CDeviceHook& Hook() { return m_hook; }
     // A control's screen rectangle (the stop button's) in the coordinates the
     // running capture reports: the X screen's pixels for the desktop capture,
@@ -64,6 +67,7 @@ private:
     std::set<int> m_capturedHeld;
     std::function<void(MacroRecorder::Outcome)> m_rowsChanged;
     std::function<void(int)> m_keyCaptured;
+    std::function<bool()> m_accepting;
     QMetaObject::Connection m_keys, m_buttons;
 };
 

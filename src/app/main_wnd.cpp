@@ -32,6 +32,7 @@ CMainWnd::CMainWnd(ui::CResourceContext* context, const hid::HidSystem& hid)
     m_calls.SetWakeup(
         [this] { ui::PostToUiThread(GetCallTarget(), [this] { m_calls.RunPending(); }); });
     InstallRoutes();
+    m_hookDispatch->SetAccepting([this] { return m_awake; });
 }
 
 CMainWnd::~CMainWnd() {

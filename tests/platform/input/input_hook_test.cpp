@@ -332,6 +332,22 @@ TEST_F(WindowHook, SameRowsAsTheDesktopCaptureAndKeysHeldBack) {
     EXPECT_EQ(m_edit.text(), "");
 }
 
+TEST_F(WindowHook, NothingIsTakenWhileTheComputerSuspends) {
+    bool awake = false;
+    m_dispatch.SetAccepting([&] { return awake; });
+    MacroRecorder recorder;
+    ASSERT_TRUE(
+        m_dispatch.StartRecording(recorder, *RecordingTriggerOf("macro_btn_starredio", false))
+            .installed);
+    Key(kA, true, 10, Qt::Key_A);
+    Click(Qt::RightButton, true, {5, 5}, 20);
+    EXPECT_TRUE(recorder.Rows().empty());
+    awake = true;
+    Key(kA, false, 30, Qt::Key_A);
+    m_dispatch.StopRecording();
+    EXPECT_EQ(Describe(recorder), std::vector<std::string>{"keyboard_key_A:up"});
+}
+
 TEST_F(WindowHook, LockKeysStillReachTheWindow) {
     struct KeyCounter : QObject {
         int presses = 0;
