@@ -6,6 +6,7 @@
 #include "app/main_wnd_parts.h"
 #include "device/model/corvanta_keyboard_device.h"
 #include "panels/device_option_ui.h"
+#include "panels/light_control_ui.h"
 #include "panels/mp_device_power_ui.h"
 #include "platform/debug_out.h"
 #include "ui/kx_ui.h"
@@ -240,6 +241,11 @@ void CMainWnd::UpdateConnectedState() {
         if (auto* power = pm.Find<ui::CTabLayoutUI>(kPowerSwitch))
             power->SelectItem(0, false);
     }
+    // The lighting panels offer "same mode" while two or more devices are here.
+    for (auto& family : m_families)
+        for (model::CCorvantaUSBDevice* d : family)
+            if (panels::CLightControlUI* panel = LightPanelOf(d))
+                panel->SetSameModeFlag(connected >= 2);
     // Synchronised lighting needs two connected devices and two that take part.
     if (connected < 2)
         for (auto& family : m_families)

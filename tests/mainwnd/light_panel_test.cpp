@@ -204,6 +204,20 @@ TEST_F(LightPanelTest, GameLightShowsItsModeAndTheUsersModeComesBackToThePanel) 
     EXPECT_EQ(m_panel->GetMode(), 3);
 }
 
+// "Same mode" is offered while two or more devices are connected (on the
+// pages whose table has it: the mouse pad's, here on the keyboard's panel).
+TEST_F(LightPanelTest, SameModeIsOfferedWhileASecondDeviceIsConnected) {
+    m_panel->SetPanelDeviceType(3);
+    m_panel->SelectMode(1);
+    EXPECT_FALSE(Control("deng_same_mode")->IsVisible());
+    emu::VirtualDevice& mouse = Plug(DeviceModel::Mouse);
+    ASSERT_TRUE(WaitUntil([this] { return m_wnd->ConnectedEntries() == 2; }));
+    EXPECT_TRUE(Control("deng_same_mode")->IsVisible());
+    mouse.Unplug();
+    ASSERT_TRUE(WaitUntil([this] { return m_wnd->ConnectedEntries() == 1; }));
+    EXPECT_FALSE(Control("deng_same_mode")->IsVisible());
+}
+
 // What each (device type, mode) shows and enables, from the layout tables.
 TEST_F(LightPanelTest, GroupsFollowTheModeTableOfTheDeviceType) {
     enum Look { Hidden, Disabled, Enabled };
