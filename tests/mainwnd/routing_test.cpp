@@ -2,6 +2,7 @@
 // selected device the routes that need one change nothing.
 #include "main_wnd_fixture.h"
 
+#include "app/hook_dispatch.h"
 #include "app/program_bus.h"
 
 namespace kx::test {
@@ -43,6 +44,30 @@ TEST_F(MainWndTest, KeyClicksSelectAKeyOnlyOnTheAssignmentTab) {
     Send(*m_wnd, "selectchanged", "key_Op_tab");
     Send(*m_wnd, "click", "key_17");
     EXPECT_EQ(Keyboard()->GetSelectionValue(0), 17);
+}
+
+TEST_F(MainWndTest, KeyCaptureRunsFromTheHookMessageUntilADeviceIsPicked) {
+    EmulatedDevice kb = Emulate(DeviceModel::Keyboard);
+    ASSERT_TRUE(WaitUntil([this] { return KeyboardLive(); }));
+    CDeviceHook& hook = m_wnd->InputHook().Hook();
+    bool handled = false;
+    m_wnd->HandleMessage(mainmsg::kHookControl, 1, 0, handled);
+    EXPECT_TRUE(handled);
+    ASSERT_TRUE(hook.Installed());
+    EXPECT_EQ(hook.Mode(), hookmode::kKeyCapture);
+    m_wnd->HandleMessage(mainmsg::kHookControl, 0, 0, handled);
+    EXPECT_FALSE(hook.Installed());
+
+    m_wnd->HandleMessage(mainmsg::kHookControl, 1, 0, handled);
+    auto* option = dynamic_cast<ui::COptionUI*>(
+        m_wnd->GetPaintManager().FindSubControlByName(Entry(), "device_select"));
+    ASSERT_NE(option, nullptr);
+    option->Selected(true, false);
+    ui::TNotifyUI msg;
+    msg.sType = "selectchanged";
+    msg.pSender = option;
+    m_wnd->Notify(msg);
+    EXPECT_FALSE(hook.Installed());
 }
 
 TEST_F(MainWndTest, RoutesNeedingADeviceDoNothingWithoutOne) {
