@@ -76,7 +76,11 @@ void HookDispatch::OnKey(HookMessage message, int evdev, bool press, quint32 tim
             m_keyCaptured(row);
         return;
     }
-    if (!m_recorder)
+    // The other modes' messages have no handler.
+    const bool recording =
+        message == HookMessage::KeyKbMacro || message == HookMessage::KeyKbMacroPrevious ||
+        message == HookMessage::KeyKbMacroLater || message == HookMessage::KeyKbMacroSingle;
+    if (!m_recorder || !recording)
         return;
     const MacroRecorder::Outcome outcome = m_recorder->OnKey(evdev, press, timeMs);
     if (outcome != MacroRecorder::Outcome::Ignored && m_rowsChanged)
