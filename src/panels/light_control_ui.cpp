@@ -123,35 +123,39 @@ void CLightControlUI::SetLightInfo(const LightSetting& light) {
     UpdateLayout(m_deviceType, light.mode);
 }
 
+void CLightControlUI::SelectIn(const char* comboName, int index) {
+    if (auto* combo = Find<ui::CComboUI>(comboName))
+        combo->SelectItem(index, false);
+}
+
+int CLightControlUI::SelectionOf(const char* comboName) const {
+    auto* combo = Find<ui::CComboUI>(comboName);
+    return combo ? combo->GetCurSel() : -1;
+}
+
 void CLightControlUI::SelectMode(int mode) {
-    if (auto* combo = Find<ui::CComboUI>("light_combo_modeSelect"))
-        combo->SelectItem(mode, false);
+    SelectIn("light_combo_modeSelect", mode);
     UpdateLayout(m_deviceType, mode);
 }
 
 int CLightControlUI::GetMode() const {
-    auto* combo = Find<ui::CComboUI>("light_combo_modeSelect");
-    return combo ? combo->GetCurSel() : -1;
+    return SelectionOf("light_combo_modeSelect");
 }
 
 void CLightControlUI::SelectCustomMode(int group) {
-    if (auto* combo = Find<ui::CComboUI>("light_combo_custommodeSelect"))
-        combo->SelectItem(group, false);
+    SelectIn("light_combo_custommodeSelect", group);
 }
 
 int CLightControlUI::GetCustomMode() const {
-    auto* combo = Find<ui::CComboUI>("light_combo_custommodeSelect");
-    return combo ? combo->GetCurSel() : -1;
+    return SelectionOf("light_combo_custommodeSelect");
 }
 
 void CLightControlUI::SelectZZCCMode(int index) {
-    if (auto* combo = Find<ui::CComboUI>("light_combo_ZZCCmodeSelect"))
-        combo->SelectItem(index, false);
+    SelectIn("light_combo_ZZCCmodeSelect", index);
 }
 
 int CLightControlUI::GetZZCCMode() const {
-    auto* combo = Find<ui::CComboUI>("light_combo_ZZCCmodeSelect");
-    return combo ? combo->GetCurSel() : -1;
+    return SelectionOf("light_combo_ZZCCmodeSelect");
 }
 
 void CLightControlUI::SetSameModeFlag(bool set) {

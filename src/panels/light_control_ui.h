@@ -91,6 +91,8 @@ private:
     template <class T> T* Find(const char* name) const {
         return dynamic_cast<T*>(Child(QString::fromLatin1(name)));
     }
+    void SelectIn(const char* comboName, int index);
+    int SelectionOf(const char* comboName) const;
     void SetShown(const char* name, bool shown);
     void SetEnabledNamed(const char* name, bool enabled);
 

@@ -120,37 +120,30 @@ void CColorPaletteUI::PaintStatusImage(QPainter& p) {
 void CColorPaletteUI::keyPressEvent(QKeyEvent* event) {
     // Arrows move across hue (left, right) and saturation (up, down); Page Up
     // and Page Down, Home and End set the brightness. Shift takes finer steps.
-    const double step = event->modifiers() & Qt::ShiftModifier ? 1.0 / 256 : 1.0 / 32;
-    double hue = m_hue, sat = m_sat, value = m_value;
-    switch (event->key()) {
-    case Qt::Key_Left:
-        hue -= step;
-        break;
-    case Qt::Key_Right:
-        hue += step;
-        break;
-    case Qt::Key_Up:
-        sat += step;
-        break;
-    case Qt::Key_Down:
-        sat -= step;
-        break;
-    case Qt::Key_PageUp:
-        value += step;
-        break;
-    case Qt::Key_PageDown:
-        value -= step;
-        break;
-    case Qt::Key_Home:
-        value = 1.0;
-        break;
-    case Qt::Key_End:
-        value = 0.0;
-        break;
-    default:
+    enum Axis { Hue, Sat, Value };
+    struct KeyMove {
+        int key;
+        Axis axis;
+        int steps; // 0: to the end `to`
+        double to;
+    };
+    static constexpr KeyMove kMoves[] = {
+        {Qt::Key_Left, Hue, -1, 0},    {Qt::Key_Right, Hue, 1, 0},
+        {Qt::Key_Up, Sat, 1, 0},       {Qt::Key_Down, Sat, -1, 0},
+        {Qt::Key_PageUp, Value, 1, 0}, {Qt::Key_PageDown, Value, -1, 0},
+        {Qt::Key_Home, Value, 0, 1.0}, {Qt::Key_End, Value, 0, 0.0},
+    };
+    const auto move = std::find_if(std::begin(kMoves), std::end(kMoves),
+                                   [&](const KeyMove& m) { return m.key == event->key(); });
+    if (move == std::end(kMoves)) {
         CControlUI::keyPressEvent(event);
         return;
     }
+    const double step = event->modifiers() & Qt::ShiftModifier ? 1.0 / 256 : 1.0 / 32;
+    double hsv[] = {m_hue, m_sat, m_value};
+    double& v = hsv[move->axis];
+    v = move->steps ? v + move->steps * step : move->to;
+    const double hue = hsv[Hue], sat = hsv[Sat], value = hsv[Value];
     if (!isEnabled())
         return;
     const quint32 before = GetSelectColor();
