@@ -1,19 +1,31 @@
 #include "firmware/firmware_factory.h"
 
 #include "firmware/keyboard_firmware.h"
+#include "firmware/mouse_model.h"
 
 namespace kx::emu {
 
 std::unique_ptr<DeviceFirmware> CreateFirmware(VirtualDevice& device,
                                                std::shared_ptr<KeyboardCore> pairedKeyboard) {
     std::unique_ptr<DeviceFirmware> firmware;
-    auto core = pairedKeyboard ? std::move(pairedKeyboard) : std::make_shared<KeyboardCore>();
+    const bool mouse =
+        device.Model() == DeviceModel::Mouse || device.Model() == DeviceModel::MouseReceiver;
+    auto core = pairedKeyboard ? std::move(pairedKeyboard)
+                : mouse        ? std::make_shared<KeyboardCore>(MouseModel())
+                               : std::make_shared<KeyboardCore>();
     switch (device.Model()) {
     case DeviceModel::Keyboard:
         firmware = std::make_unique<KeyboardFirmware>(device.Bus(), std::move(core));
         break;
     case DeviceModel::KeyboardReceiver:
         firmware = std::make_unique<ReceiverFirmware>(device.Bus(), std::move(core));
+        break;
+    case DeviceModel::Mouse:
+        firmware = std::make_unique<KeyboardFirmware>(device.Bus(), std::move(core), "mouse");
+        break;
+    case DeviceModel::MouseReceiver:
+        firmware =
+            std::make_unique<ReceiverFirmware>(device.Bus(), std::move(core), "mouse-receiver");
         break;
     default:
         return nullptr;

@@ -25,12 +25,50 @@ const KeyboardCore::Route KeyboardCore::kRoutes[] = {
     {kCmdReadLedIndexes, Access::Read, &KeyboardCore::LedWindow},
 };
 
-KeyboardCore::KeyboardCore(const KeyboardLayout& layout) : m_layout(layout) {
-    const size_t keys = layout.defaults.size();
-    for (const KeyCode& code : layout.defaults)
+namespace {
+
+void InitKeyboardRecord(uint8_t* r, int p) {
+    for (size_t i = 0; i < kKeyboardProfileRecordSize; ++i)
+        r[i] = static_cast<uint8_t>(0x5A + 7 * i + p); // bytes kept opaque
+    r[0] = static_cast<uint8_t>(p);                    // record 0: the current profile
+    const uint8_t light[] = {static_cast<uint8_t>(1 + p), 4, 2, 0, 1, 0xFF, 0x40, 0x00};
+    std::memcpy(r + 1, light, sizeof light);
+    r[16] = 0;
+    r[18] = 0;
+    r[22] = 0;
+    r[34] = 0x2C; // sleep after 300 s
+    r[35] = 0x01;
+    r[47] = 0;
+    r[54] = 0;
+    r[56] = 1;
+    r[57] = 1;
+    r[58] = 0;
+}
+
+CoreModel WithLayout(const KeyboardLayout& layout) {
+    CoreModel model = KeyboardModel();
+    model.layout = &layout;
+    return model;
+}
+
+} // namespace
+
+const CoreModel& KeyboardModel() {
+    static const CoreModel model{&FullSizeLayout(),          nullptr,
+                                 kKeyboardProfiles,          kKeyboardProfileStride,
+                                 kKeyboardProfileRecordSize, &InitKeyboardRecord,
+                                 kProfileEventByte};
+    return model;
+}
+
+KeyboardCore::KeyboardCore(const KeyboardLayout& layout) : KeyboardCore(WithLayout(layout)) {}
+
+KeyboardCore::KeyboardCore(const CoreModel& model) : m_model(model), m_layout(*model.layout) {
+    const size_t keys = m_layout.defaults.size();
+    for (const KeyCode& code : m_layout.defaults)
         m_defaults.insert(m_defaults.end(), {code.type, code.value1, code.value2});
     m_keyMap = m_defaults;
-    m_ledIndexes = layout.ledOfSlot;
+    m_ledIndexes = m_layout.ledOfSlot;
     m_ledIndexes.resize(keys);
     m_frame.assign(kLiveFrameSize, 0);
     m_macro.assign(size_t{kMacroUnits} * kMacroUnitBytes, 0);
@@ -53,28 +91,14 @@ void KeyboardCore::InitInfo() {
     m_info[8] = 0x03;
     for (size_t i = 16; i < kInfoSize; ++i)
         m_info[i] = static_cast<uint8_t>(0xA0 + i);
+    if (m_model.initInfo)
+        m_model.initInfo(m_info);
 }
 
 void KeyboardCore::InitProfiles() {
-    m_profile.assign(kKeyboardProfiles * kKeyboardProfileStride, 0);
-    for (int p = 0; p < kKeyboardProfiles; ++p) {
-        uint8_t* r = &m_profile[p * kKeyboardProfileStride];
-        for (size_t i = 0; i < kKeyboardProfileRecordSize; ++i)
-            r[i] = static_cast<uint8_t>(0x5A + 7 * i + p); // bytes kept opaque
-        r[0] = static_cast<uint8_t>(p);                    // record 0: the current profile
-        const uint8_t light[] = {static_cast<uint8_t>(1 + p), 4, 2, 0, 1, 0xFF, 0x40, 0x00};
-        std::memcpy(r + 1, light, sizeof light);
-        r[16] = 0;
-        r[18] = 0;
-        r[22] = 0;
-        r[34] = 0x2C; // sleep after 300 s
-        r[35] = 0x01;
-        r[47] = 0;
-        r[54] = 0;
-        r[56] = 1;
-        r[57] = 1;
-        r[58] = 0;
-    }
+    m_profile.assign(size_t(m_model.profiles) * m_model.stride, 0);
+    for (int p = 0; p < m_model.profiles; ++p)
+        m_model.initRecord(&m_profile[p * m_model.stride], p);
 }
 
 void KeyboardCore::InitColors() {
@@ -219,19 +243,19 @@ void KeyboardCore::SetAwake(bool awake) {
 }
 
 std::optional<uint16_t> KeyboardCore::SelectProfile(int profile, std::optional<uint8_t> mark) {
-    if (profile < 0 || profile >= kKeyboardProfiles || (mark && *mark > 0x0F))
+    if (profile < 0 || profile >= m_model.profiles || (mark && *mark > 0x0F))
         return std::nullopt;
     std::lock_guard lock(m_mutex);
     m_profile[kProfileCurrentIndex] = static_cast<uint8_t>(profile);
     if (mark)
-        m_profile[profile * kKeyboardProfileStride + kProfileEventByte] = *mark;
+        m_profile[profile * m_model.stride + m_model.markByte] = *mark;
     return events::ProfileSwitch(static_cast<uint8_t>(profile), mark);
 }
 
 uint16_t KeyboardCore::SwitchLightMode(uint8_t value) {
     std::lock_guard lock(m_mutex);
     const int current = m_profile[kProfileCurrentIndex];
-    m_profile[current * kKeyboardProfileStride + kRecordModeByte] = value;
+    m_profile[current * m_model.stride + kRecordModeByte] = value;
     return events::kRefresh;
 }
 

@@ -37,9 +37,23 @@ inline constexpr size_t kProfileEventByte = 17;
 inline constexpr size_t kRecordModeByte = 1; // the light mode of a profile record
 inline constexpr uint8_t kMacroUnits = 16;   // 2048 bytes
 
+// What sets one family's memory apart: its key order, its information block
+// and its onboard profile records.
+struct CoreModel {
+    const KeyboardLayout* layout = nullptr;
+    void (*initInfo)(std::vector<uint8_t>& info) = nullptr; // after the common bytes
+    int profiles = 0;
+    size_t stride = 0;
+    size_t recordSize = 0;
+    void (*initRecord)(uint8_t* record, int profile) = nullptr;
+    size_t markByte = 0; // the record byte a marked profile switch (0x11XY) sets to X
+};
+const CoreModel& KeyboardModel();
+
 class KeyboardCore {
 public:
     explicit KeyboardCore(const KeyboardLayout& layout = FullSizeLayout());
+    explicit KeyboardCore(const CoreModel& model);
 
     // The reply to one output report; nullopt for a report that is no command
     // (another report id, or too short to hold a header).
@@ -112,6 +126,7 @@ private:
     void InitColors();
 
     mutable std::mutex m_mutex;
+    CoreModel m_model;
     const KeyboardLayout& m_layout;
     std::vector<uint8_t> m_info;
     std::vector<uint8_t> m_defaults;

@@ -10,6 +10,7 @@ namespace kx::emu::events {
 
 inline constexpr uint16_t kRefresh = 0x401;
 inline constexpr uint16_t kReload = 0x402;
+inline constexpr uint16_t kButton = 0x403; // the mouse: a button was pressed
 inline constexpr uint16_t kKeyPressBase = 0x500;
 inline constexpr uint16_t kKeyReleaseBase = 0x600;
 inline constexpr uint16_t kProfileSwitch = 0x1000;

@@ -4,15 +4,17 @@ namespace kx::emu {
 
 using namespace proto;
 
-KeyboardFirmware::KeyboardFirmware(BusServer& bus, std::shared_ptr<KeyboardCore> core)
-    : DeviceFirmware(bus, "keyboard"), m_core(std::move(core)) {}
+KeyboardFirmware::KeyboardFirmware(BusServer& bus, std::shared_ptr<KeyboardCore> core,
+                                   std::string name)
+    : DeviceFirmware(bus, std::move(name)), m_core(std::move(core)) {}
 
 std::optional<Frame> KeyboardFirmware::Answer(const uint8_t* report, size_t length) {
     return m_core->Handle(report, length, Link::Wired);
 }
 
-ReceiverFirmware::ReceiverFirmware(BusServer& bus, std::shared_ptr<KeyboardCore> paired)
-    : DeviceFirmware(bus, "keyboard-receiver"), m_paired(std::move(paired)) {}
+ReceiverFirmware::ReceiverFirmware(BusServer& bus, std::shared_ptr<KeyboardCore> paired,
+                                   std::string name)
+    : DeviceFirmware(bus, std::move(name)), m_paired(std::move(paired)) {}
 
 std::optional<Frame> ReceiverFirmware::Answer(const uint8_t* report, size_t length) {
     if (length <= kOffStatus || report[kOffReportId] != kReportId)

@@ -12,7 +12,9 @@ namespace kx::emu {
 
 class KeyboardFirmware : public DeviceFirmware {
 public:
-    KeyboardFirmware(BusServer& bus, std::shared_ptr<KeyboardCore> core);
+    // The mouse is the same firmware on the mouse's memory, under its own name.
+    KeyboardFirmware(BusServer& bus, std::shared_ptr<KeyboardCore> core,
+                     std::string name = "keyboard");
     KeyboardCore& Core() { return *m_core; }
     const std::shared_ptr<KeyboardCore>& SharedCore() const { return m_core; }
 
@@ -25,7 +27,8 @@ private:
 
 class ReceiverFirmware : public DeviceFirmware {
 public:
-    ReceiverFirmware(BusServer& bus, std::shared_ptr<KeyboardCore> paired);
+    ReceiverFirmware(BusServer& bus, std::shared_ptr<KeyboardCore> paired,
+                     std::string name = "keyboard-receiver");
     KeyboardCore& Paired() { return *m_paired; }
     const std::shared_ptr<KeyboardCore>& SharedPaired() const { return m_paired; }
 

@@ -3,6 +3,7 @@
 #include "device/protocol/frame_format.h"
 #include "firmware/firmware_factory.h"
 #include "firmware/keyboard_events.h"
+#include "firmware/mouse_model.h"
 
 #include <cstdio>
 #include <mutex>
@@ -147,10 +148,10 @@ bool RunSleep(ConsoleContext& ctx, const std::vector<std::string>& args, bool aw
         return false;
     bool any = false;
     for (VirtualDevice* d : SelectDevices(ctx, args.empty() ? "" : args[0])) {
-        if (d->Model() != DeviceModel::KeyboardReceiver)
+        if (d->Model() != DeviceModel::KeyboardReceiver && d->Model() != DeviceModel::MouseReceiver)
             continue;
         KeyboardCoreOf(FirmwareOf(*d))->SetAwake(awake);
-        ctx.out << "keyboard behind " << InfoOf(d->Model()).name
+        ctx.out << "device behind " << InfoOf(d->Model()).name
                 << (awake ? " is awake\n" : " sleeps\n");
         any = true;
     }
@@ -235,7 +236,7 @@ bool SendEvents(ConsoleContext& ctx, const std::string& selector, const char* wh
         ctx.out << InfoOf(d->Model()).name << " sent event " << hex << "\n";
     }
     if (!any)
-        ctx.out << "no keyboard\n";
+        ctx.out << "no keyboard or mouse\n";
     return true;
 }
 
@@ -307,16 +308,25 @@ bool RunCount(ConsoleContext& ctx, const std::vector<std::string>& args) {
 } // namespace
 
 void InstallFirmware(std::vector<std::unique_ptr<VirtualDevice>>& devices, std::ostream* trace) {
-    // The first keyboard and every receiver share one keyboard memory, so a setting
-    // written over the cable reads back over the air.
-    std::shared_ptr<KeyboardCore> keyboard = std::make_shared<KeyboardCore>();
-    bool keyboardTaken = false;
+    // The first keyboard (mouse) and every keyboard (mouse) receiver share one
+    // memory, so a setting written over the cable reads back over the air.
+    struct Family {
+        DeviceModel wired, receiver;
+        std::shared_ptr<KeyboardCore> memory;
+        bool taken = false;
+    };
+    Family families[] = {
+        {DeviceModel::Keyboard, DeviceModel::KeyboardReceiver, std::make_shared<KeyboardCore>()},
+        {DeviceModel::Mouse, DeviceModel::MouseReceiver,
+         std::make_shared<KeyboardCore>(MouseModel())},
+    };
     for (auto& d : devices) {
         std::shared_ptr<KeyboardCore> memory;
-        if (d->Model() == DeviceModel::KeyboardReceiver ||
-            (d->Model() == DeviceModel::Keyboard && !keyboardTaken))
-            memory = keyboard;
-        keyboardTaken = keyboardTaken || d->Model() == DeviceModel::Keyboard;
+        for (Family& f : families) {
+            if (d->Model() == f.receiver || (d->Model() == f.wired && !f.taken))
+                memory = f.memory;
+            f.taken = f.taken || d->Model() == f.wired;
+        }
         auto firmware = CreateFirmware(*d, memory);
         if (!firmware)
             continue;
@@ -335,11 +345,12 @@ std::vector<ConsoleCommand> FirmwareCommands() {
          [](ConsoleContext& ctx, const std::vector<std::string>& args) {
              return RunFault(ctx, args);
          }},
-        {"sleep", "sleep [N|MODEL]", "the receiver's keyboard sleeps (receiver answers 0xAA)",
+        {"sleep", "sleep [N|MODEL]",
+         "the receiver's keyboard or mouse sleeps (receiver answers 0xAA)",
          [](ConsoleContext& ctx, const std::vector<std::string>& args) {
              return RunSleep(ctx, args, false);
          }},
-        {"wake", "wake [N|MODEL]", "the receiver's keyboard wakes up",
+        {"wake", "wake [N|MODEL]", "the receiver's keyboard or mouse wakes up",
          [](ConsoleContext& ctx, const std::vector<std::string>& args) {
              return RunSleep(ctx, args, true);
          }},
@@ -351,6 +362,10 @@ std::vector<ConsoleCommand> FirmwareCommands() {
          [](ConsoleContext& ctx, const std::vector<std::string>& args) {
              return RunKeyEvent(ctx, args, false);
          }},
+        {"click", "click [N|MODEL]", "a mouse button is pressed (event 0403)",
+         [](ConsoleContext& ctx, const std::vector<std::string>& args) {
+             return RunPlainEvent(ctx, args, events::kButton);
+         }},
         {"refresh", "refresh [N|MODEL]", "the keyboard asks the program to re-read it (event 0401)",
          [](ConsoleContext& ctx, const std::vector<std::string>& args) {
              return RunPlainEvent(ctx, args, events::kRefresh);
@@ -360,7 +375,8 @@ std::vector<ConsoleCommand> FirmwareCommands() {
              return RunPlainEvent(ctx, args, events::kReload);
          }},
         {"profile", "profile N [X]",
-         "switch the onboard profile to N (event 10XY; with X, 11XY and record byte 17 = X)",
+         "switch the onboard profile to N (event 10XY; with X, 11XY and X kept in the record: "
+         "keyboard byte 17, mouse DPI stage)",
          [](ConsoleContext& ctx, const std::vector<std::string>& args) {
              return RunProfile(ctx, args);
          }},
@@ -376,7 +392,7 @@ std::vector<ConsoleCommand> FirmwareCommands() {
          }},
         {"dump",
          "dump info|defaults|keymap|leds|profile|colors G|frame|macro|shoot|power [N|MODEL]",
-         "show a memory area of the keyboard (behind a receiver: the paired keyboard)",
+         "show a memory area of the keyboard or mouse (behind a receiver: the paired device)",
          [](ConsoleContext& ctx, const std::vector<std::string>& args) {
              return RunDump(ctx, args);
          }},
