@@ -1,6 +1,7 @@
 #include "app/control_creation.h"
 
 #include "device/model/corvanta_keyboard_device.h"
+#include "device/model/corvanta_mouse_device.h"
 #include "device/model/device_key_button.h"
 #include "device/model/select_panel.h"
 #include "panels/device_option_ui.h"
@@ -18,6 +19,7 @@ const std::vector<ControlClass>& ControlClasses() {
     // The device pages and panels register here as they are built.
     static const std::vector<ControlClass> classes = {
         {"CorvantaKeyboardDevice", [] { return new model::CCorvantaKeyboardDevice(); }},
+        {"CorvantaMouseDevice", [] { return new model::CCorvantaMouseDevice(); }},
         // The device base serves the families whose own class is not built yet.
         {"CorvantaUSBDevice", [] { return new model::CCorvantaUSBDevice(); }},
         {"DeviceKeyButton", [] { return new model::CDeviceKeyButtonUI(); }},

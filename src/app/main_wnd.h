@@ -183,6 +183,7 @@ private:
     void OnKeyClick(ui::TNotifyUI& msg, int position);
     void OnDeviceSelect(ui::TNotifyUI& msg, int);
     void OnFunctionTab(ui::TNotifyUI& msg, int tab);
+    void OnDpiColor(ui::TNotifyUI& msg, int stage);
     void OnColorSlider(ui::TNotifyUI& msg, int channel);
     void OnProfileCombo(ui::TNotifyUI& msg, int);
     void OnProfileButton(ui::TNotifyUI& msg, int action);

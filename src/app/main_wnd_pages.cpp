@@ -337,8 +337,7 @@ void CMainWnd::Attach(int index) {
     if (!device)
         return;
     if (e.role == kRoleSecondary) {
-        if (auto* kb = dynamic_cast<model::CCorvantaKeyboardDevice*>(device))
-            kb->SetEventInterface(e.path, e.deviceType);
+        device->SetEventInterface(e.path, e.deviceType);
         return;
     }
     if (e.hasPartner && e.partner < m_known.Size()) {
@@ -465,8 +464,7 @@ void CMainWnd::Detach(int index) {
     if (!device)
         return;
     if (e.role == kRoleSecondary) {
-        if (auto* kb = dynamic_cast<model::CCorvantaKeyboardDevice*>(device))
-            kb->CloseEventInterface(e.deviceType);
+        device->CloseEventInterface(e.deviceType);
         return;
     }
     CReportTransport& t = device->CommandTransport();

@@ -30,7 +30,7 @@ const std::vector<CMainWnd::Route>& CMainWnd::Routes() {
             {"click", "custom_bright_color_btn", false, true, 1, &W::OnCustomFill},
             {"click", "custom_off_color_btn", false, true, 0, &W::OnCustomFill},
             {"click", "Close_bkColor_btn", false, true, W::kAudioBlackBackground, &W::OnAudioColor},
-            {"click", "DPI_color_option_", true, true, 0, nullptr},
+            {"click", "DPI_color_option_", true, true, 0, &W::OnDpiColor},
             {"click", "windowdeviceset_", true, false, 0, nullptr},
             {"selectchanged", "device_select", false, false, 0, &W::OnDeviceSelect},
             {"selectchanged", "synchro_device_select", false, false, 0, nullptr},
@@ -86,24 +86,17 @@ const std::vector<CMainWnd::Route>& CMainWnd::Routes() {
             r.push_back({"click", n, false, true, 0, nullptr});
         for (const auto& route : ProfileRoutes())
             r.push_back(route);
-        const char* selectPrefixes[] = {
-            "DPI_enable_check_", "DPI_select_check_", "mouse_device_seting_option_",
-            "shoot_gun_op_",     "bullet_op_",        "key_ComBox_check_",
-            "magic_option_",     "6533_eq_option_"};
+        const char* selectPrefixes[] = {"shoot_gun_op_", "bullet_op_", "key_ComBox_check_",
+                                        "magic_option_", "6533_eq_option_"};
         for (const char* n : selectPrefixes)
             r.push_back({"selectchanged", n, true, true, 0, nullptr});
-        const char* selectNames[] = {"pointer_precision_check", "scrolls_page_check",
-                                     "bullet_x_check",          "bullet_y_check",
-                                     "magic_enable_option",     "6533_MicIn_option",
-                                     "6533_MicMoniter_option"};
+        const char* selectNames[] = {"bullet_x_check", "bullet_y_check", "magic_enable_option",
+                                     "6533_MicIn_option", "6533_MicMoniter_option"};
         for (const char* n : selectNames)
             r.push_back({"selectchanged", n, false, true, 0, nullptr});
-        const char* valuePrefixes[] = {"DPI_slider_", "DPI_edit_", "zenth_DPI_slider_",
-                                       "zenth_DPI_edit_", "6533_eq_hz_slider_"};
-        const char* valueNames[] = {"pointer_speed_slider",
-                                    "scroll_speed_slider",
-                                    "double_click_slider",
-                                    "bullet_x_eidt",
+        const char* valuePrefixes[] = {"zenth_DPI_slider_", "zenth_DPI_edit_",
+                                       "6533_eq_hz_slider_"};
+        const char* valueNames[] = {"bullet_x_eidt",
                                     "bullet_y_eidt",
                                     "bullet_delay_eidt",
                                     "6533_MicIn_slider",
@@ -119,6 +112,19 @@ const std::vector<CMainWnd::Route>& CMainWnd::Routes() {
                                     "keyset_mousefire_interval_edit",
                                     "keyset_mousefire_num_edit",
                                     "keyset_macro_cycle_edit"};
+        // The mouse page's stage, pointer and tab controls go to the selected device.
+        for (const char* n :
+             {"DPI_enable_check_", "DPI_select_check_", "mouse_device_seting_option_"})
+            r.push_back({"selectchanged", n, true, true, 0, &W::OnSystemSetting});
+        for (const char* n : {"pointer_precision_check", "scrolls_page_check"})
+            r.push_back({"selectchanged", n, false, true, 0, &W::OnSystemSetting});
+        for (const char* type : {"valuechanged", "movevaluechanged", "killfocus"}) {
+            for (const char* n : {"DPI_slider_", "DPI_edit_"})
+                r.push_back({type, n, true, true, 0, &W::OnSystemSetting});
+            for (const char* n :
+                 {"pointer_speed_slider", "scroll_speed_slider", "double_click_slider"})
+                r.push_back({type, n, false, true, 0, &W::OnSystemSetting});
+        }
         for (const char* type : {"valuechanged", "movevaluechanged", "killfocus"}) {
             for (const char* n : valuePrefixes)
                 r.push_back({type, n, true, true, 0, nullptr});
@@ -285,6 +291,14 @@ void CMainWnd::OnDeviceSelect(ui::TNotifyUI& msg, int) {
         e->ResumePush(); // its page is shown now
         return;
     }
+}
+
+// A DPI stage's colour from the colour picker; Cancel changes nothing.
+void CMainWnd::OnDpiColor(ui::TNotifyUI&, int stage) {
+    model::CCorvantaUSBDevice* device = SelectedDevice();
+    quint32 color = device->GetDpiStageColor(stage);
+    if (PickColor(color) == 1)
+        device->CommitDpiStageColor(stage, color);
 }
 
 void CMainWnd::OnFunctionTab(ui::TNotifyUI&, int tab) {

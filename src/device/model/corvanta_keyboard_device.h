@@ -112,9 +112,9 @@ public:
     // Hands over an event interface of kind 1 (the keyboard) or 9 (its
     // receiver): a handle of that kind is opened on it and its event thread
     // started; handing a path again first stops the thread and closes the handle.
-    bool SetEventInterface(const std::string& path, int kind);
+    bool SetEventInterface(const std::string& path, int kind) override;
     // The interface of that kind stops reading and its handle closes.
-    void CloseEventInterface(int kind);
+    void CloseEventInterface(int kind) override;
     // Stops the preview and event threads and the command worker and waits for them.
     void StopThreads() override;
 

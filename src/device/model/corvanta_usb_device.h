@@ -128,6 +128,18 @@ public:
     // A control of the page's system settings panel changed; false when the
     // control is not one of this device's settings.
     virtual bool OnSystemSettingNotify(ui::TNotifyUI& msg) { return (void)msg, false; }
+    // Hands over a notification collection of the device (its kind is the
+    // collection's device type): a handle is opened on it and its event
+    // thread started; handing one again first stops the thread. False when
+    // this device has no events of that kind or the path does not open.
+    virtual bool SetEventInterface(const std::string& path, int kind) {
+        return (void)path, (void)kind, false;
+    }
+    virtual void CloseEventInterface(int kind) { (void)kind; }
+    // The colour of a DPI stage (0xAARRGGBB), for the families that have stages.
+    virtual std::uint32_t GetDpiStageColor(int stage) { return (void)stage, 0; }
+    // The user picked a stage colour: it is stored, saved and sent.
+    virtual void CommitDpiStageColor(int stage, std::uint32_t argb) { (void)stage, (void)argb; }
     virtual int GetFunctionTab() const { return m_functionTab; }
     virtual void SetProfileFiles() {}
     virtual std::string GetProfileName() { return {}; }
