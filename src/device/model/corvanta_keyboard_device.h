@@ -8,6 +8,7 @@
 #include "device/model/corvanta_usb_device.h"
 #include "device/model/custom_effect_player.h"
 #include "device/model/key_maps.h"
+#include "device/model/key_set_panel.h"
 #include "device/model/keyboard_light_modes.h"
 #include "device/model/keyboard_live_frame.h"
 #include "device/model/keyboard_record.h"
@@ -63,6 +64,10 @@ public:
     void WriteProfileRecord(ResultFn done = {}) override;
     void LoadNameLists() override;
     void SelectFunctionTab(int value) override;
+    void SelectKeyForAssignment(int position) override;
+    bool SetKeyAssignment(int position, const KeyCode& code) override;
+    std::vector<KeyListEntry> GetKeyAssignments() const override { return m_assignments; }
+    void RefreshKeyMarks() override;
     void SetProfileFiles() override;
     std::string GetProfileName() override;
     bool SaveProfile() override;
@@ -178,6 +183,9 @@ protected:
     bool HasAnimatedOverlays() const;
     void ShowProfileIndex();
     ILightPanel* LightPanel() const;
+    IKeySetPanel* KeySetPanel() const;
+    // Captions and key-set marks of every key from the assignment list.
+    void ShowKeyCaptions();
     // The colour group table as 0x0B takes it, then EndConfig.
     void SendColorGroup(int group, const ColorTable& table, ResultFn done);
     void ShowRepeatDelay(int index);

@@ -153,6 +153,15 @@ public:
     virtual void SetAudioLight(int a, int b, int c);
     virtual std::array<int, 3> GetAudioLight();
     virtual void SelectKeyForAssignment(int position) { m_selection[0] = position; }
+    // The key at `position` is given `code`: kept in the assignment list and
+    // the profile, shown in the key picture. False where there is no such key.
+    virtual bool SetKeyAssignment(int position, const KeyCode& code) {
+        return (void)position, (void)code, false;
+    }
+    // The assignment list, one entry per key position.
+    virtual std::vector<KeyListEntry> GetKeyAssignments() const { return {}; }
+    // The key marks from the assignment list alone (after a write to the device).
+    virtual void RefreshKeyMarks() {}
     virtual void SetLightPanelSecondValue(int value) { m_selection[1] = value; }
     virtual void MusicHookA(const int* values, int count) { (void)values, (void)count; }
     virtual void MusicHookB(const int* values, int count) { (void)values, (void)count; }

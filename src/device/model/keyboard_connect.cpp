@@ -488,10 +488,19 @@ std::vector<int> CCorvantaKeyboardDevice::GetUsedMacros() {
 
 void CCorvantaKeyboardDevice::OnMacroListChanged() {
     LoadNameLists();
-    if (!ResetMissingMacros(m_assignments, static_cast<int>(m_macroNames.size())))
-        return;
-    m_profile.WriteKeyList(m_assignments);
-    m_profile.SaveDevice(); // the key set view is rebuilt from here once it exists
+    IKeySetPanel* panel = KeySetPanel();
+    if (panel)
+        panel->FillMacroList(m_macroNames);
+    if (ResetMissingMacros(m_assignments, static_cast<int>(m_macroNames.size()))) {
+        m_profile.WriteKeyList(m_assignments);
+        m_profile.SaveDevice();
+    }
+    ShowKeyCaptions(); // macro names are part of the captions
+    // The key being edited shows its code against the new list.
+    const int selected = GetSelectionValue(0);
+    if (panel && panel->IsEditorShown() && selected >= 0 &&
+        static_cast<std::size_t>(selected) < m_assignments.size())
+        panel->SetEntry(m_assignments[static_cast<std::size_t>(selected)]);
 }
 
 // --- Link and power ----------------------------------------------------------------------

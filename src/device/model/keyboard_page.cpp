@@ -107,7 +107,12 @@ void CCorvantaKeyboardDevice::BuildKeyboardPage() {
         light->FillModeList(m_lightNames.modes, kLevelMax, kLevelMax);
     }
     m_macroItem = pm ? pm->FindSubControlByName(this, "MacroControlItem") : nullptr;
-    m_keySetItem = pm ? pm->FindSubControlByName(this, "KeySetControlItem") : nullptr;
+    m_keySetItem = pm ? pm->FindSubControlByName(this, kKeySetPanelName) : nullptr;
+    if (IKeySetPanel* keys = KeySetPanel()) {
+        keys->SetPanelDeviceType(static_cast<int>(m_deviceType), KeyboardFunctionPages());
+        keys->FillMacroList(m_macroNames);
+        keys->HideEditor();
+    }
 }
 
 void CCorvantaKeyboardDevice::LoadNameLists() {
@@ -127,6 +132,7 @@ void CCorvantaKeyboardDevice::RefreshPage() {
         light->SetAudioLightInfo(m_audio);
         light->SelectCustomMode(setting.customGroup);
     }
+    ShowKeyCaptions();
     ShowProfileIndex();
     ShowSystemSettings();
 }
@@ -147,13 +153,7 @@ void CCorvantaKeyboardDevice::SelectFunctionTab(int value) {
     if (value == kLightingTab) {
         if (fn)
             fn->SetEnabled(true);
-        for (std::size_t p = 0; p < m_keyButtons.size() && p < m_assignments.size(); ++p) {
-            if (CDeviceKeyButtonUI* key = m_keyButtons[p]) {
-                key->SetKeySetHidden(!m_assignments[p].IsChanged());
-                key->SetKeyUnsetHidden(true);
-                key->SetBeingEdited(false);
-            }
-        }
+        RefreshKeyMarks();
     } else if (value == kKeyAssignmentTab && fn) {
         fn->SetEnabled(false); // the Fn key cannot be reassigned
     }
