@@ -11,7 +11,7 @@ packages=(
   libgl-dev
   libjsoncpp-dev libudev-dev libcurl4-openssl-dev
   libpulse-dev pulseaudio pulseaudio-utils
-  libx11-dev libxtst-dev libxext-dev
+  libx11-dev libxtst-dev libxext-dev libxcb-shm0-dev
   xvfb xauth x11-xserver-utils dbus dbus-x11
   fonts-dejavu-core
 )

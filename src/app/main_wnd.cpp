@@ -5,6 +5,7 @@
 #include "app/main_wnd_parts.h"
 #include "app/program_bus.h"
 #include "app/sleep_watcher.h"
+#include "audio/audio_recor_impl.h"
 #include "device/model/corvanta_keyboard_device.h"
 #include "platform/app_paths.h"
 #include "platform/debug_out.h"
@@ -170,6 +171,7 @@ void CMainWnd::StopThreads() {
     // Closing the queue first releases a discovery hand-off waiting on us, so
     // joining the discovery thread is bounded by one pass.
     m_calls.Close();
+    StopAudio();
     if (m_discovery)
         m_discovery->Stop();
     for (const auto& family : m_families)
@@ -186,6 +188,7 @@ void CMainWnd::OnWindowTimer(int id) {
     case mainwnd_timer::kFitMonitor:
         pm.KillTimer(root, id);
         FitToMonitor();
+        StartAudio();
         break;
     case mainwnd_timer::kKeepAlive:
         break;

@@ -7,6 +7,7 @@
 #include "app/game_light_queue.h"
 #include "app/skin_observer.h"
 #include "app/window_messages.h"
+#include "audio/audio_blocks.h"
 #include "device/access/discovery.h"
 #include "profile/light_setting.h"
 #include "profile/profile_list.h"
@@ -34,6 +35,9 @@ class CMpDevicePowerUI;
 class CLightControlUI;
 class CColorSelectWnd;
 } // namespace panels
+namespace audio {
+class CAudioRecorImpl;
+} // namespace audio
 class ProgramBus;
 class CDeviceHook;
 class HookDispatch;
@@ -52,7 +56,10 @@ inline constexpr int kProfileSwitch = 1055;
 inline constexpr int kGameRestore = 1066;
 } // namespace mainwnd_timer
 
-class CMainWnd : public ui::WindowImplBase, public DiscoveryListener, public ui::ITextQuery {
+class CMainWnd : public ui::WindowImplBase,
+                 public DiscoveryListener,
+                 public ui::ITextQuery,
+                 public audio::IAudioTarget {
 public:
     CMainWnd(ui::CResourceContext* context, const hid::HidSystem& hid);
     ~CMainWnd() override;
@@ -70,6 +77,11 @@ public:
     void OnDeviceRemoved(int index) override;
     void OnFirstPassDone() override;
     void OnAccessDenied(const std::string& hint) override;
+
+    // Spectra and screen colours from the capture, on the UI thread (main_wnd_audio.cpp).
+    void OnCopyData(audio::CopyDataKind kind, std::span<const int32_t> data) override;
+    const audio::SpectrumBlock& LastSpectrum() const { return m_spectrum; }
+    const audio::ScreenColourBlock& LastScreenColours() const { return m_screenColours; }
 
     // Shows and raises the window and refreshes the no-device hint.
     void ComeToFront();
@@ -151,6 +163,8 @@ private:
     void Startup();
     void OnWindowTimer(int id);
     void FitToMonitor();
+    void StartAudio();
+    void StopAudio();
     void UpdateNoDeviceHint();
     void ShowNoDeviceHint(bool show);
     void UpdateConnectedState();
@@ -255,6 +269,10 @@ private:
     std::unique_ptr<SleepWatcher> m_sleep;
     std::unique_ptr<CDeviceHook> m_hook;
     std::unique_ptr<HookDispatch> m_hookDispatch;
+    std::unique_ptr<audio::CAudioRecorImpl> m_audio;
+    audio::SpectrumBlock m_spectrum{};
+    audio::ScreenColourBlock m_screenColours{};
+    std::array<qint64, 2> m_audioLogged{}; // when each kind last reached the debug output
     bool m_stopped = false;
 };
 
