@@ -199,7 +199,9 @@ def layout():
             <VerticalLayout name="keyboard_more_function"/>
           </TabLayout>
         </VerticalLayout>
-        <VerticalLayout name="keyboard_macro_page"/>
+        <VerticalLayout name="keyboard_macro_page">
+          <MacroSetControlUI/>
+        </VerticalLayout>
         <VerticalLayout name="keyboard_cursor_page"/>
         <VerticalLayout name="keyboard_system_page" inset="8,10,8,0" childpadding="8">
 {system_page()}

@@ -7,7 +7,9 @@
 #include "panels/device_option_ui.h"
 #include "panels/device_profile_ui.h"
 #include "panels/light_control_ui.h"
+#include "panels/macro_control_ui.h"
 #include "panels/mp_device_power_ui.h"
+#include "panels/redio_macro_button_ui.h"
 #include "ui/control_factory.h"
 #include "ui/dialog_builder.h"
 
@@ -28,6 +30,8 @@ const std::vector<ControlClass>& ControlClasses() {
         {"MpDevicePower", [] { return new panels::CMpDevicePowerUI(); }},
         {"DeviceProfile", [] { return new panels::CDeviceProfileUI(); }},
         {"LightControl", [] { return new panels::CLightControlUI(); }},
+        {"MacroControl", [] { return new panels::CMacroControlUI(); }},
+        {"RedioMacroButton", [] { return new panels::CRedioMacroButtonUI(); }},
     };
     return classes;
 }

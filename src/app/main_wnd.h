@@ -34,7 +34,9 @@ class CDeviceProfileUI;
 class CMpDevicePowerUI;
 class CLightControlUI;
 class CColorSelectWnd;
+class CMacroControlUI;
 } // namespace panels
+enum class MacroResult;
 namespace audio {
 class CAudioRecorImpl;
 } // namespace audio
@@ -146,6 +148,10 @@ public:
                     std::function<QString(bool save)> pickFile);
     panels::CDeviceProfileUI* ProfilePanelOf(model::CCorvantaUSBDevice* device) const;
     panels::CLightControlUI* LightPanelOf(model::CCorvantaUSBDevice* device) const;
+    panels::CMacroControlUI* MacroPanelOf(model::CCorvantaUSBDevice* device) const;
+    // Ends a running macro recording and saves what it recorded; quiet: without
+    // telling the user of a refusal (the device is going).
+    void StopMacroRecording(bool quiet);
     // Brings the device in line with the panel's selected profile.
     void SwitchProfile(model::CCorvantaUSBDevice* device, panels::CDeviceProfileUI* panel);
     void CloseChildWindows();
@@ -159,6 +165,7 @@ private:
     static const std::vector<Route>& Routes();
     static std::vector<Route> ProfileRoutes();
     static std::vector<Route> LightRoutes();
+    static std::vector<Route> MacroRoutes();
     void InstallRoutes();
     void Startup();
     void OnWindowTimer(int id);
@@ -226,6 +233,17 @@ private:
     void OnAudioSetting(ui::TNotifyUI& msg, int takeColor);
     void OnAudioColor(ui::TNotifyUI& msg, int preset);
     void OnAudioEdit(ui::TNotifyUI& msg, int component);
+    // Macro editor routes (main_wnd_macros.cpp).
+    void OnMacroLibrary(ui::TNotifyUI& msg, int action);
+    void OnMacroRows(ui::TNotifyUI& msg, int action);
+    void OnMacroSelect(ui::TNotifyUI& msg, int);
+    void OnMacroRowMenu(ui::TNotifyUI& msg, int fromButton);
+    void OnMacroRecord(ui::TNotifyUI& msg, int start);
+    void DeleteSelectedMacro(model::CCorvantaUSBDevice* device, panels::CMacroControlUI* panel);
+    void MacroMenuItem(panels::CMacroControlUI* panel, const QString& item);
+    void StartMacroRecording(const std::string& triggerName);
+    QString PickMacroFile(bool save);
+    void TellMacroResult(MacroResult result);
     // Macros first, then the key table; when the device did not get the macros
     // (too large, or not taken) no key table is written and `then` does not run.
     void WriteMacrosAndKeys(model::CCorvantaUSBDevice* device, std::function<void()> then = {});
@@ -269,6 +287,7 @@ private:
     std::unique_ptr<SleepWatcher> m_sleep;
     std::unique_ptr<CDeviceHook> m_hook;
     std::unique_ptr<HookDispatch> m_hookDispatch;
+    QPointer<panels::CMacroControlUI> m_recordingPanel; // while a recording runs
     std::unique_ptr<audio::CAudioRecorImpl> m_audio;
     audio::SpectrumBlock m_spectrum{};
     audio::ScreenColourBlock m_screenColours{};

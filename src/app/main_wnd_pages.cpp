@@ -269,8 +269,7 @@ void CMainWnd::HideEntry(int i) {
     if (entry->IsShown() && entry->IsEntrySelected()) {
         CloseChildWindows();
         // The device's recording ends with it; nothing else could stop it.
-        if (m_hookDispatch->Recording())
-            m_hookDispatch->StopRecording();
+        StopMacroRecording(true);
         for (int j = 0; j < EntryCount() && other < 0; ++j)
             if (panels::CDeviceOptionUI* e = Entry(j); j != i && e && e->IsShown())
                 other = j;

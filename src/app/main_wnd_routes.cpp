@@ -51,37 +51,11 @@ const std::vector<CMainWnd::Route>& CMainWnd::Routes() {
             {"itemselect", "device_profile_combo", false, true, 0, &W::OnProfileCombo},
         };
         // Routes of panels later work builds: listed so their place is fixed.
-        const char* clickNames[] = {"key_butt_keysave",
-                                    "key_butt_keydefalut",
-                                    "key_butt_keycancel",
-                                    "key_butt_prosave",
-                                    "macro_btn_starredio",
-                                    "macro_btn_stopredio",
-                                    "macro_btn_name_add",
-                                    "macro_btn_name_sub",
-                                    "macro_btn_name_edit",
-                                    "macro_btn_save",
-                                    "macro_btn_cancel",
-                                    "macro_btn_export",
-                                    "macro_btn_import",
-                                    "macro_btn_up",
-                                    "macro_btn_down",
-                                    "macro_btn_uptop",
-                                    "macro_btn_downbottom",
-                                    "macro_btn_delete",
-                                    "macro_btn_deleteall",
-                                    "macro_inset_moveleftkey_btn",
-                                    "macro_inset_moverightkey_btn",
-                                    "macro_inset_moveupkey_btn",
-                                    "macro_inset_movedownkey_btn",
-                                    "shootdate_save_btn",
-                                    "shootdate_reset_btn",
-                                    "shootdate_import_btn",
-                                    "shootdate_export_btn",
-                                    "bullet_selected_prev",
-                                    "bullet_selected_next",
-                                    "hs_EQ_btn_save",
-                                    "hs_EQ_btn_delete"};
+        const char* clickNames[] = {
+            "key_butt_keysave",     "key_butt_keydefalut",  "key_butt_keycancel",
+            "key_butt_prosave",     "shootdate_save_btn",   "shootdate_reset_btn",
+            "shootdate_import_btn", "shootdate_export_btn", "bullet_selected_prev",
+            "bullet_selected_next", "hs_EQ_btn_save",       "hs_EQ_btn_delete"};
         for (const char* n : clickNames)
             r.push_back({"click", n, false, true, 0, nullptr});
         for (const auto& route : ProfileRoutes())
@@ -101,7 +75,6 @@ const std::vector<CMainWnd::Route>& CMainWnd::Routes() {
                                     "bullet_delay_eidt",
                                     "6533_MicIn_slider",
                                     "6533_MicMoniter_slider",
-                                    "macro_delay",
                                     "keyset_keyboard_text_edit",
                                     "keyset_mouseswing_num_edit",
                                     "keyset_mouseswing_delay_edit",
@@ -135,11 +108,12 @@ const std::vector<CMainWnd::Route>& CMainWnd::Routes() {
             "keyset_function_combo",   "keyset_macro_over_combo", "keyset_mousekey_combo",
             "keyset_mouseswing_combo", "keyset_mousewheel_combo", "keyset_mousedpi_combo",
             "keyset_media_combo",      "keyset_system_combo",     "keyset_macro_combo",
-            "keyset_gunkey_combo",     "keyset_combokey_combo",   "macro_name_list",
-            "custom_eq_name_combo"};
+            "keyset_gunkey_combo",     "keyset_combokey_combo",   "custom_eq_name_combo"};
         for (const char* n : comboNames)
             r.push_back({"itemselect", n, false, true, 0, nullptr});
         for (const auto& route : LightRoutes())
+            r.push_back(route);
+        for (const auto& route : MacroRoutes())
             r.push_back(route);
         r.push_back({"msenter", "zenthms_key_", true, true, 0, nullptr});
         r.push_back({"msleave", "zenthms_key_", true, true, 0, nullptr});

@@ -205,6 +205,7 @@ void CControlUI::SetAttribute(const QString& name, const QString& value) {
         {"visible", [](CControlUI* c, const QString& v) { c->SetVisible(attr::ParseBool(v)); }},
         {"enabled", [](CControlUI* c, const QString& v) { c->SetEnabled(attr::ParseBool(v)); }},
         {"mouse", [](CControlUI* c, const QString& v) { c->SetMouseEnabled(attr::ParseBool(v)); }},
+        {"style", [](CControlUI* c, const QString& v) { c->ApplyStyle(v); }},
         {"hovernotify",
          [](CControlUI* c, const QString& v) { c->SetHoverNotify(attr::ParseBool(v)); }},
         {"float", [](CControlUI* c, const QString& v) { c->SetFloat(attr::ParseBool(v)); }},
@@ -238,6 +239,16 @@ void CControlUI::SetAttribute(const QString& name, const QString& value) {
     const auto it = table.constFind(name);
     if (it != table.constEnd())
         (*it)(this, value);
+}
+
+void CControlUI::ApplyStyle(const QString& name) {
+    // A style naming a style (itself, at worst) is applied one level deep only.
+    static thread_local bool applying = false;
+    if (applying || !GetManager())
+        return;
+    applying = true;
+    ApplyAttributeList(GetManager()->GetStyle(name));
+    applying = false;
 }
 
 void CControlUI::ApplyAttributeList(const QString& list) {

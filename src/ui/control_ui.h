@@ -114,6 +114,8 @@ class CControlUI : public QWidget {
     bool HasAttribute(const QString& name) const { return m_attributes.contains(name); }
     // name="value" name2="value" ...
     void ApplyAttributeList(const QString& list);
+    // The attribute list of the paint manager's style of that name.
+    void ApplyStyle(const QString& name);
 
     // Behaviour hooks for derived controls.
     virtual bool Activate();

@@ -154,6 +154,10 @@ CControlUI* CDialogBuilder::BuildChildren(const XmlNode& node, CControlUI* paren
             if (m_manager)
                 m_manager->AddDefaultAttributeList(child.Attribute(QStringLiteral("name")),
                                                    child.Attribute(QStringLiteral("value")));
+        } else if (child.name == QStringLiteral("Style")) {
+            if (m_manager)
+                m_manager->AddStyle(child.Attribute(QStringLiteral("name")),
+                                    child.Attribute(QStringLiteral("value")));
         } else if (child.name == QStringLiteral("Include")) {
             CControlUI* built = Include(child, parent);
             if (!first)

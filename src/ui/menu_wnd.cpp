@@ -49,6 +49,10 @@ void* CMenuElementUI::GetInterface(const QString& name) {
 
 CMenuWnd::CMenuWnd() = default;
 
+QMenu* CMenuWnd::GetMenu() const {
+    return m_menu.data();
+}
+
 CMenuWnd::~CMenuWnd() {
     delete m_menu;
     for (CMenuElementUI* e : m_elements)

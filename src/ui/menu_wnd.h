@@ -15,6 +15,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <functional>
 #include <vector>
 
@@ -52,7 +53,7 @@ public:
     bool Init(CPaintManagerUI* owner, const QString& menuXml, QPoint point,
               unsigned align = menualign::kLeft | menualign::kTop, Callback callback = {});
     void DestroyMenu();
-    QMenu* GetMenu() const { return m_menu; }
+    QMenu* GetMenu() const;
     // Chooses an item as a click would (false when there is no such enabled item).
     bool ChooseItem(const QString& name);
 
@@ -64,7 +65,7 @@ private:
     void Chosen(CMenuElementUI* element);
 
     CPaintManagerUI* m_owner = nullptr;
-    QMenu* m_menu = nullptr;
+    QPointer<QMenu> m_menu; // a child of the owner's window, which may go first
     Callback m_callback;
     std::vector<CMenuElementUI*> m_elements;
 };

@@ -98,6 +98,10 @@ public:
     // Default attribute lists by class name (<Default name="Button" value="..."/>).
     void AddDefaultAttributeList(const QString& className, const QString& list);
     QString GetDefaultAttributeList(const QString& className) const;
+    // Named attribute lists (<Style name="..." value="..."/>), applied by the
+    // attribute style="name" of any control.
+    void AddStyle(const QString& name, const QString& list);
+    QString GetStyle(const QString& name) const;
 
     // Window properties from the layout's <Window> element (layout units).
     QSize GetInitSize() const { return m_initSize; }
@@ -154,6 +158,7 @@ private:
     bool m_hasDefaultFont = false;
     int m_dpi = 96;
     QHash<QString, QString> m_defaultAttributes;
+    QHash<QString, QString> m_styles;
     QSize m_initSize;
     QRect m_caption;
     QMargins m_sizeBox;

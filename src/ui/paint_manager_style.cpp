@@ -136,6 +136,14 @@ QString CPaintManagerUI::GetDefaultAttributeList(const QString& className) const
     return m_defaultAttributes.value(className.toLower());
 }
 
+void CPaintManagerUI::AddStyle(const QString& name, const QString& list) {
+    m_styles.insert(name, list);
+}
+
+QString CPaintManagerUI::GetStyle(const QString& name) const {
+    return m_styles.value(name);
+}
+
 void CPaintManagerUI::SetWindowAttribute(const QString& name, const QString& value) {
     if (name == QStringLiteral("size")) {
         m_initSize = attr::ParseSize(value);

@@ -5,6 +5,7 @@
 #include "device/model/device_key_button.h"
 #include "device/model/keyboard_live_frame.h"
 #include "device/model/macro_list.h"
+#include "device/model/macro_panel.h"
 #include "device/model/preview_schedule.h"
 #include "device/model/profile_panel.h"
 #include "platform/app_paths.h"
@@ -106,7 +107,11 @@ void CCorvantaKeyboardDevice::BuildKeyboardPage() {
         light->SetPanelDeviceType(m_deviceType);
         light->FillModeList(m_lightNames.modes, kLevelMax, kLevelMax);
     }
-    m_macroItem = pm ? pm->FindSubControlByName(this, "MacroControlItem") : nullptr;
+    m_macroItem = pm ? pm->FindSubControlByName(this, kMacroPanelName) : nullptr;
+    if (auto* macros = dynamic_cast<IMacroPanel*>(m_macroItem.data())) {
+        macros->SetMacroFolder(DataFolder());
+        macros->LoadMacroList();
+    }
     m_keySetItem = pm ? pm->FindSubControlByName(this, kKeySetPanelName) : nullptr;
     if (IKeySetPanel* keys = KeySetPanel()) {
         keys->SetPanelDeviceType(static_cast<int>(m_deviceType), KeyboardFunctionPages());
