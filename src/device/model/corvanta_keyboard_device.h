@@ -11,6 +11,7 @@
 #include "device/model/key_set_panel.h"
 #include "device/model/keyboard_light_modes.h"
 #include "device/model/keyboard_live_frame.h"
+#include "device/model/keyboard_music.h"
 #include "device/model/keyboard_record.h"
 #include "device/model/light_overlays.h"
 #include "device/model/light_panel.h"
@@ -76,6 +77,9 @@ public:
                          std::uint16_t w3) override;
     void SetAudioLight(int a, int b, int c) override;
     std::array<int, 3> GetAudioLight() override;
+    // Band levels and screen colours from the music analysis (UI thread).
+    void MusicHookA(const int* values, int count) override;
+    void MusicHookB(const int* values, int count) override;
 
     // --- Operations the keyboard adds (lighting adds its steps after these) ----
     virtual void BuildKeyboardPage();
@@ -189,6 +193,10 @@ protected:
     // The colour group table as 0x0B takes it, then EndConfig.
     void SendColorGroup(int group, const ColorTable& table, ResultFn done);
     void ShowRepeatDelay(int index);
+    // Takes the music-light setting and hands it to the preview thread.
+    void KeepAudio(const AudioLightSetting& audio);
+    void MusicRhythm();
+    void MusicColor();
 
 private:
     struct EventInterface {
@@ -227,6 +235,8 @@ private:
     std::atomic<std::uint8_t> m_previewSpeed{0};
     std::atomic<bool> m_previewDirty{false};
     KeyboardLightState m_lightState;
+    KeyboardMusicState m_music;       // with m_previewLock
+    AudioLightSetting m_previewAudio; // m_audio as the preview thread sees it
     LightOverlays m_overlays;
     // Guards the custom effect's steps and its player.
     mutable std::mutex m_effectLock;

@@ -219,7 +219,7 @@ void CCorvantaKeyboardDevice::TakeOverLight(const LightSetting& light, bool from
 }
 
 int CCorvantaKeyboardDevice::ApplyLightSettings() {
-    m_audio = m_profile.ReadAudioLightInfo();
+    KeepAudio(m_profile.ReadAudioLightInfo());
     const std::array<int, 3> audio = AudioWords(m_audio);
     CCorvantaUSBDevice::SetAudioLight(audio[0], audio[1], audio[2]);
     TakeOverLight(m_profile.ReadLightInfo(), false);
@@ -390,13 +390,13 @@ void CCorvantaKeyboardDevice::SetLightSetting(std::uint32_t w0, std::uint32_t w1
 
 void CCorvantaKeyboardDevice::SetAudioLight(int a, int b, int c) {
     CCorvantaUSBDevice::SetAudioLight(a, b, c);
-    m_audio = AudioFromWords(a, b, c);
+    KeepAudio(AudioFromWords(a, b, c));
     m_profile.WriteAudioLightInfo(m_audio);
 }
 
 std::array<int, 3> CCorvantaKeyboardDevice::GetAudioLight() {
     const std::array<int, 3> values = CCorvantaUSBDevice::GetAudioLight();
-    m_audio = AudioFromWords(values[0], values[1], values[2]);
+    KeepAudio(AudioFromWords(values[0], values[1], values[2]));
     m_profile.WriteAudioLightInfo(m_audio);
     return values;
 }

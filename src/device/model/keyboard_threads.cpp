@@ -41,6 +41,7 @@ void CCorvantaKeyboardDevice::ResetPreviewState() {
     m_lightState.pressed.fill(false);
     m_lightState.colorIndex.fill(0);
     m_lightState.ripples = {};
+    ResetMusicInputs(m_music);
 }
 
 void CCorvantaKeyboardDevice::StartPreviewThread() {
@@ -164,6 +165,8 @@ void CCorvantaKeyboardDevice::RunPreviewStep(std::uint8_t mode) {
         {26, &CCorvantaKeyboardDevice::PreviewBreathingPalette},
         {27, &CCorvantaKeyboardDevice::PreviewFlashPalette},
         {lightmode::kReactive, &CCorvantaKeyboardDevice::ReactiveStep},
+        {lightmode::kMusicRhythm, &CCorvantaKeyboardDevice::MusicRhythm},
+        {lightmode::kMusicColor, &CCorvantaKeyboardDevice::MusicColor},
     };
     for (const ModeStep& s : kSteps)
         if (s.mode == mode)
@@ -173,7 +176,6 @@ void CCorvantaKeyboardDevice::RunPreviewStep(std::uint8_t mode) {
         PlayCustomEffect(m_player, m_effectSteps, TickMs(), m_previewColors);
         return;
     }
-    // The music modes stream what the buffer holds until the music analysis feeds them.
     std::lock_guard lock(m_previewLock);
     RunKeyboardStep(mode, m_lightState, m_reactive, m_light, m_previewColors);
 }
@@ -192,6 +194,38 @@ void CCorvantaKeyboardDevice::PreviewStatic() {
 void CCorvantaKeyboardDevice::ReactiveStep() {
     std::lock_guard lock(m_previewLock);
     RunKeyboardStep(lightmode::kReactive, m_lightState, m_reactive, m_light, m_previewColors);
+}
+
+// --- Music ---------------------------------------------------------------------------
+// The hooks run on the UI thread and the steps on the preview thread; both
+// hold the preview lock, so a step never mixes two deliveries.
+
+void CCorvantaKeyboardDevice::KeepAudio(const AudioLightSetting& audio) {
+    m_audio = audio;
+    std::lock_guard lock(m_previewLock);
+    m_previewAudio = audio;
+}
+
+void CCorvantaKeyboardDevice::MusicHookA(const int* values, int count) {
+    std::lock_guard lock(m_previewLock);
+    const bool beatMode = m_light.mode == lightmode::kMusicRhythm && m_previewAudio.audioMode == 2;
+    if (TakeMusicLevels(m_music, values, count, beatMode))
+        StartRipple(m_lightState.ripples, kBeatRippleAt);
+}
+
+void CCorvantaKeyboardDevice::MusicHookB(const int* values, int count) {
+    std::lock_guard lock(m_previewLock);
+    TakeMusicColours(m_music, values, count);
+}
+
+void CCorvantaKeyboardDevice::MusicRhythm() {
+    std::lock_guard lock(m_previewLock);
+    MusicRhythmStep(m_music, m_lightState, m_reactive, m_light, m_previewAudio, m_previewColors);
+}
+
+void CCorvantaKeyboardDevice::MusicColor() {
+    std::lock_guard lock(m_previewLock);
+    MusicColorStep(m_music, m_light, m_previewColors);
 }
 
 void CCorvantaKeyboardDevice::ApplyLightOverlays() {
