@@ -164,8 +164,9 @@ TEST(MouseEffects, ReactiveFadeFallsBy15) {
     std::minstd_rand random(1);
     MouseReactivePress(f.st, f.Levels(), random);
     MouseReactiveStep(f.st, f.Levels(), f.light, f.out);
-    EXPECT_EQ(f.out[3].alpha, 254);
     EXPECT_EQ(f.levels[3], 240);
+    EXPECT_EQ(f.out[3].alpha, 255 * 240 / 256) << "a step fades, then shows the level";
+    EXPECT_EQ(f.out[3].red, 200) << "one colour without the multicolour flag";
     for (int i = 0; i < 20; ++i)
         MouseReactiveStep(f.st, f.Levels(), f.light, f.out);
     EXPECT_EQ(f.levels[3], 0);

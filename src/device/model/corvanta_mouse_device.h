@@ -7,6 +7,7 @@
 
 #include "device/model/corvanta_usb_device.h"
 #include "device/model/custom_effect_player.h"
+#include "device/model/key_set_panel.h"
 #include "device/model/key_table.h"
 #include "device/model/light_panel.h"
 #include "device/model/mouse_dpi.h"
@@ -68,6 +69,9 @@ public:
     void SetAudioLight(int a, int b, int c) override;
     std::array<int, 3> GetAudioLight() override;
     void SelectKeyForAssignment(int position) override;
+    bool SetKeyAssignment(int position, const KeyCode& code) override;
+    std::vector<KeyListEntry> GetKeyAssignments() const override { return m_assignments; }
+    void RefreshKeyMarks() override;
     void MusicHookA(const int* values, int count) override;
     // The page's DPI stage, report-rate, pointer and tab controls.
     bool OnSystemSettingNotify(ui::TNotifyUI& msg) override;
@@ -140,6 +144,7 @@ protected:
     void StoreStagesAndSend();
     void StoreSystemAndSave();
     ILightPanel* LightPanel() const;
+    IKeySetPanel* KeySetPanel() const;
     ui::CControlUI* Find(const QString& name) const;
     void ShowKeyMarks(int selected);
 

@@ -91,8 +91,8 @@ int MeanDepth(const std::array<int, kMouseBands>& d) {
     return sum / static_cast<int>(kMouseBands);
 }
 
-void TwoBars(MouseEffectState& st, LightLevels levels, const LightSetting& s, const AudioLightSetting& a,
-             PreviewBuffer out) {
+void TwoBars(MouseEffectState& st, LightLevels levels, const LightSetting& s,
+             const AudioLightSetting& a, PreviewBuffer out) {
     static constexpr int kBars[2][8] = {{6, 5, 4, 3, 2, 1, 0, 15}, {13, 12, 11, 10, 9, 8, 7, 14}};
     const auto d = TakeDepths(st.music);
     const std::uint8_t b = BrightnessAlpha(s.brightness);
@@ -125,8 +125,8 @@ void TwoBars(MouseEffectState& st, LightLevels levels, const LightSetting& s, co
     }
 }
 
-void Rings(MouseEffectState& st, LightLevels levels, const LightSetting& s, const AudioLightSetting& a,
-           PreviewBuffer out) {
+void Rings(MouseEffectState& st, LightLevels levels, const LightSetting& s,
+           const AudioLightSetting& a, PreviewBuffer out) {
     static constexpr int kRings[5][5] = {{14, 15, kNone, kNone, kNone},
                                          {3, 10, kNone, kNone, kNone},
                                          {2, 11, 4, 9, kNone},
@@ -234,8 +234,8 @@ void MouseWaveStep(MouseEffectState& st, const LightSetting& s, PreviewBuffer ou
     }
 }
 
-void MousePatternStep(MouseEffectState& st, PatternRing& ring, LightLevels levels, std::uint8_t mode,
-                      const LightSetting& s, PreviewBuffer out) {
+void MousePatternStep(MouseEffectState& st, PatternRing& ring, LightLevels levels,
+                      std::uint8_t mode, const LightSetting& s, PreviewBuffer out) {
     st.wave = Step(s.direction, kHues, st.wave);
     for (std::size_t i = 0; i < kPatternLitEntries && i < levels.size(); ++i)
         if (ring[i] != 0)
@@ -269,9 +269,9 @@ void MouseReactiveStep(const MouseEffectState& st, LightLevels levels, const Lig
                        PreviewBuffer out) {
     const std::uint8_t b = BrightnessAlpha(s.brightness);
     for (std::size_t led = 0; led < kMouseLights && led < levels.size(); ++led) {
+        levels[led] = levels[led] > kReactiveDrop ? levels[led] - kReactiveDrop : 0;
         const Rgb color = s.multicolor ? WheelColor(st.hue[led]) : Color(s);
         Paint(out, static_cast<int>(led), color, Alpha(b, levels[led]));
-        levels[led] = levels[led] > kReactiveDrop ? levels[led] - kReactiveDrop : 0;
     }
 }
 

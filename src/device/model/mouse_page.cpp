@@ -4,6 +4,7 @@
 #include "device/model/corvanta_mouse_device.h"
 
 #include "device/model/device_key_button.h"
+#include "device/model/key_set_view.h"
 #include "device/model/macro_list.h"
 #include "device/model/mouse_buttons.h"
 #include "device/model/profile_panel.h"
@@ -73,6 +74,10 @@ ILightPanel* CCorvantaMouseDevice::LightPanel() const {
     return dynamic_cast<ILightPanel*>(m_lightItem.data());
 }
 
+IKeySetPanel* CCorvantaMouseDevice::KeySetPanel() const {
+    return dynamic_cast<IKeySetPanel*>(m_keySetItem.data());
+}
+
 void CCorvantaMouseDevice::BuildPage() {
     if (ui::CPaintManagerUI* pm = GetManager())
         pm->AddNotifier(this); // refused when already there
@@ -131,7 +136,12 @@ void CCorvantaMouseDevice::BuildPage() {
         light->FillModeList(m_lightNames.modes, kLevelMax, kLevelMax);
     }
     m_macroItem = Find(QStringLiteral("MacroControlItem"));
-    m_keySetItem = Find(QStringLiteral("KeySetControlItem"));
+    m_keySetItem = Find(QString::fromLatin1(kKeySetPanelName));
+    if (IKeySetPanel* keys = KeySetPanel()) {
+        // The mouse offers every function page: its DPI functions, fire and gun keys too.
+        keys->SetPanelDeviceType(static_cast<int>(m_deviceType), AllFunctionPages());
+        keys->FillMacroList(m_macroNames);
+    }
     if (m_keySetItem)
         m_keySetItem->SetVisible(false);
     m_shootItem = Find(QStringLiteral("ShootControlItem"));
@@ -324,19 +334,35 @@ void CCorvantaMouseDevice::StoreSystemAndSave() {
 // --- Buttons ---------------------------------------------------------------------------------
 
 void CCorvantaMouseDevice::ShowKeyMarks(int selected) {
-    for (std::size_t p = 0; p < m_keyButtons.size() && p < m_assignments.size(); ++p)
-        if (CDeviceKeyButtonUI* key = m_keyButtons[p]) {
-            key->SetKeySetHidden(!m_assignments[p].IsChanged());
-            key->SetBeingEdited(static_cast<int>(p) == selected);
-        }
+    if (selected < 0)
+        return model::RefreshKeyMarks(m_keyButtons, m_assignments);
+    MarkKeyForEditing(m_keyButtons, m_assignments, selected);
+}
+
+void CCorvantaMouseDevice::RefreshKeyMarks() {
+    ShowKeyMarks(-1);
 }
 
 void CCorvantaMouseDevice::SelectKeyForAssignment(int position) {
     CCorvantaUSBDevice::SelectKeyForAssignment(position);
     if (m_keySetItem)
         m_keySetItem->SetVisible(true);
-    if (position >= 0 && position < static_cast<int>(m_assignments.size()))
-        ShowKeyMarks(position);
+    if (position < 0 || position >= static_cast<int>(m_assignments.size()))
+        return;
+    ShowKeyMarks(position);
+    if (IKeySetPanel* panel = KeySetPanel())
+        panel->SetEntry(m_assignments[static_cast<std::size_t>(position)]);
+}
+
+bool CCorvantaMouseDevice::SetKeyAssignment(int position, const KeyCode& code) {
+    if (position < 0 || static_cast<std::size_t>(position) >= m_assignments.size())
+        return false;
+    m_assignments[static_cast<std::size_t>(position)].current = code;
+    m_profile.WriteKeyList(m_assignments);
+    SaveProfile();
+    RefreshKeyInfo();
+    ShowKeyMarks(position);
+    return true;
 }
 
 // What a code does, for the tooltip and the key information list.
@@ -345,20 +371,9 @@ void CCorvantaMouseDevice::RefreshKeyInfo() {
     if (!pm)
         return;
     auto text = [pm](const char* id) { return pm->GetText(QString::fromLatin1(id)); };
+    const TextOf translate = [pm](const QString& id) { return pm->GetText(id); };
     auto caption = [&](const KeyCode& code) {
-        if (IsMacroCode(code))
-            return code.value1 < m_macroNames.size()
-                       ? QString::fromStdString(m_macroNames[code.value1])
-                       : text("com_key_nothing");
-        for (const MouseButton& b : MouseButtons())
-            if (b.defaultCode == code)
-                return text(b.nameKey);
-        return code.type == 0 ? text("com_key_nothing")
-                              : QStringLiteral("%1 %2 %3")
-                                    .arg(code.type, 2, 16, QLatin1Char('0'))
-                                    .arg(code.value1, 2, 16, QLatin1Char('0'))
-                                    .arg(code.value2, 2, 16, QLatin1Char('0'))
-                                    .toUpper();
+        return CaptionText(KeyCodeCaption(code, m_macroNames), translate);
     };
     auto* list = dynamic_cast<ui::CContainerUI*>(Find(kKeyInfoList));
     for (int p = 0; p < kMouseButtonCount; ++p) {

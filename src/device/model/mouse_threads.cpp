@@ -207,7 +207,15 @@ void CCorvantaMouseDevice::HandleEvent(std::uint16_t code, int kind) {
             OnButtonPressed();
     } else if (high == (kEventProfile >> 8) || high == (kEventProfileDpi >> 8)) {
         m_onboard = code & 0x0F;
-        ui::PostToUiThread(this, [this] { RefreshPage(); });
+        // 0x11XY also names the DPI stage the mouse is on, so the page can show it.
+        std::optional<int> stage;
+        if (high == (kEventProfileDpi >> 8))
+            stage = (code >> 4) & 0x0F;
+        ui::PostToUiThread(this, [this, stage] {
+            if (stage && *stage < kDpiStageRows)
+                m_profile.SetActiveDpiStage(*stage);
+            RefreshPage();
+        });
     }
 }
 
