@@ -101,7 +101,7 @@ protected:
         reg("SelectPanel", [] { return new CSelectPanelUI(); });
         m_host.resize(800, 420);
         m_pm.Init(&m_host);
-        const DeviceLayoutRow& layout = DeviceLayouts()[kPageKeyboard];
+        const DeviceLayoutRow& layout = DeviceLayouts()[kx::kPageKeyboard];
         ui::CDialogBuilder builder;
         ui::CControlUI* root = builder.Create(layout.deviceLayout, nullptr, &m_pm);
         m_pm.AttachDialog(root);
@@ -114,7 +114,7 @@ protected:
         m_page->SetLayoutPath(layout.deviceLayout);
         m_page->SetKeyCount(layout.keyCount);
         m_page->SetLightCount(layout.lightCount);
-        m_page->SetPageIndex(kPageKeyboard);
+        m_page->SetPageIndex(kx::kPageKeyboard);
         m_page->SetFamilyName("keyboard");
         m_page->SetIdentity(SupportedDevices()[0]);
         m_page->SetDeviceKind(0);
