@@ -195,7 +195,9 @@ def layout():
             <VerticalLayout name="keyboard_light_function">
               <LightSetControlUI/>
             </VerticalLayout>
-            <VerticalLayout name="keyboard_key_function"/>
+            <VerticalLayout name="keyboard_key_function">
+              <KeySetControlUI/>
+            </VerticalLayout>
             <VerticalLayout name="keyboard_more_function"/>
           </TabLayout>
         </VerticalLayout>

@@ -6,6 +6,7 @@
 #include "device/model/select_panel.h"
 #include "panels/device_option_ui.h"
 #include "panels/device_profile_ui.h"
+#include "panels/key_set_control_ui.h"
 #include "panels/light_control_ui.h"
 #include "panels/macro_control_ui.h"
 #include "panels/mp_device_power_ui.h"
@@ -30,6 +31,7 @@ const std::vector<ControlClass>& ControlClasses() {
         {"MpDevicePower", [] { return new panels::CMpDevicePowerUI(); }},
         {"DeviceProfile", [] { return new panels::CDeviceProfileUI(); }},
         {"LightControl", [] { return new panels::CLightControlUI(); }},
+        {"KeySetControl", [] { return new panels::CKeySetControlUI(); }},
         {"MacroControl", [] { return new panels::CMacroControlUI(); }},
         {"RedioMacroButton", [] { return new panels::CRedioMacroButtonUI(); }},
     };

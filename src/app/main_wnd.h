@@ -33,6 +33,7 @@ class CDeviceOptionUI;
 class CDeviceProfileUI;
 class CMpDevicePowerUI;
 class CLightControlUI;
+class CKeySetControlUI;
 class CColorSelectWnd;
 class CMacroControlUI;
 } // namespace panels
@@ -148,6 +149,9 @@ public:
                     std::function<QString(bool save)> pickFile);
     panels::CDeviceProfileUI* ProfilePanelOf(model::CCorvantaUSBDevice* device) const;
     panels::CLightControlUI* LightPanelOf(model::CCorvantaUSBDevice* device) const;
+    panels::CKeySetControlUI* KeySetPanelOf(model::CCorvantaUSBDevice* device) const;
+    // No key is edited any more: the key assignment panel hides and starts over.
+    void HideKeyAssignment(model::CCorvantaUSBDevice* device);
     panels::CMacroControlUI* MacroPanelOf(model::CCorvantaUSBDevice* device) const;
     // Ends a running macro recording and saves what it recorded; quiet: without
     // telling the user of a refusal (the device is going).
@@ -165,6 +169,7 @@ private:
     static const std::vector<Route>& Routes();
     static std::vector<Route> ProfileRoutes();
     static std::vector<Route> LightRoutes();
+    static std::vector<Route> KeySetRoutes();
     static std::vector<Route> MacroRoutes();
     void InstallRoutes();
     void Startup();
@@ -244,6 +249,19 @@ private:
     void StartMacroRecording(const std::string& triggerName);
     QString PickMacroFile(bool save);
     void TellMacroResult(MacroResult result);
+    // Key assignment routes (main_wnd_key_set.cpp).
+    bool MayAssignKey(model::CCorvantaUSBDevice* device, int position);
+    void ApplyKeyAssignment(model::CCorvantaUSBDevice* device, panels::CKeySetControlUI* panel);
+    void OnKeySetApply(ui::TNotifyUI& msg, int);
+    void OnKeySetFunction(ui::TNotifyUI& msg, int);
+    void OnKeySetRepeat(ui::TNotifyUI& msg, int);
+    void OnKeySetModifier(ui::TNotifyUI& msg, int option);
+    void OnKeySetDefault(ui::TNotifyUI& msg, int);
+    void OnKeySetCancel(ui::TNotifyUI& msg, int);
+    void OnKeySetWrite(ui::TNotifyUI& msg, int);
+    void OnKeyEditFocus(ui::TNotifyUI& msg, int focus);
+    void OnKeyCaptured(int macroKeyRow);
+    void OnOnScreenKeyboard(ui::TNotifyUI& msg, int);
     // Macros first, then the key table; when the device did not get the macros
     // (too large, or not taken) no key table is written and `then` does not run.
     void WriteMacrosAndKeys(model::CCorvantaUSBDevice* device, std::function<void()> then = {});

@@ -200,6 +200,8 @@ void CMainWnd::SwitchProfile(model::CCorvantaUSBDevice* device, panels::CDeviceP
     device->LoadProfile();
     device->OnMacroListChanged();
     device->RefreshPage();
+    if (device->GetDeviceType() == kTypeKeyboard)
+        HideKeyAssignment(device); // the key edited belonged to the old profile
     device->WriteProfileRecord();
     WriteMacrosAndKeys(device);
 }
@@ -244,6 +246,8 @@ ProfileResult CMainWnd::ResetProfile(model::CCorvantaUSBDevice* device,
     const int type = device->GetDeviceType();
     if (type != kTypeKeyboard && type != kTypeMouse)
         return reset;
+    if (type == kTypeKeyboard)
+        HideKeyAssignment(device);
     // A reset profile's key colours reach the device whatever the mode.
     WriteMacrosAndKeys(device, [device, type] {
         if (type == kTypeKeyboard)

@@ -24,7 +24,6 @@ const std::vector<CMainWnd::Route>& CMainWnd::Routes() {
             {"click", "key_", true, true, 0, &W::OnKeyClick},
             {"click", "deng_same_mode", false, true, 0, nullptr},
             {"click", "music_setting_btn", false, false, 0, nullptr},
-            {"click", "key_fictitious_keyboard", false, false, 0, nullptr},
             {"click", "color_option_", true, true, 0, &W::OnLightColor},
             {"click", "audiocolor_option_", true, true, 0, &W::OnAudioColor},
             {"click", "custom_bright_color_btn", false, true, 1, &W::OnCustomFill},
@@ -52,16 +51,16 @@ const std::vector<CMainWnd::Route>& CMainWnd::Routes() {
         };
         // Routes of panels later work builds: listed so their place is fixed.
         const char* clickNames[] = {
-            "key_butt_keysave",     "key_butt_keydefalut",  "key_butt_keycancel",
-            "key_butt_prosave",     "shootdate_save_btn",   "shootdate_reset_btn",
-            "shootdate_import_btn", "shootdate_export_btn", "bullet_selected_prev",
-            "bullet_selected_next", "hs_EQ_btn_save",       "hs_EQ_btn_delete"};
+            "shootdate_save_btn",   "shootdate_reset_btn",  "shootdate_import_btn",
+            "shootdate_export_btn", "bullet_selected_prev", "bullet_selected_next",
+            "hs_EQ_btn_save",       "hs_EQ_btn_delete",
+        };
         for (const char* n : clickNames)
             r.push_back({"click", n, false, true, 0, nullptr});
         for (const auto& route : ProfileRoutes())
             r.push_back(route);
-        const char* selectPrefixes[] = {"shoot_gun_op_", "bullet_op_", "key_ComBox_check_",
-                                        "magic_option_", "6533_eq_option_"};
+        const char* selectPrefixes[] = {"shoot_gun_op_", "bullet_op_", "magic_option_",
+                                        "6533_eq_option_"};
         for (const char* n : selectPrefixes)
             r.push_back({"selectchanged", n, true, true, 0, nullptr});
         const char* selectNames[] = {"bullet_x_check", "bullet_y_check", "magic_enable_option",
@@ -70,21 +69,14 @@ const std::vector<CMainWnd::Route>& CMainWnd::Routes() {
             r.push_back({"selectchanged", n, false, true, 0, nullptr});
         const char* valuePrefixes[] = {"zenth_DPI_slider_", "zenth_DPI_edit_",
                                        "6533_eq_hz_slider_"};
-        const char* valueNames[] = {"bullet_x_eidt",
-                                    "bullet_y_eidt",
-                                    "bullet_delay_eidt",
-                                    "6533_MicIn_slider",
-                                    "6533_MicMoniter_slider",
-                                    "keyset_keyboard_text_edit",
-                                    "keyset_mouseswing_num_edit",
-                                    "keyset_mouseswing_delay_edit",
-                                    "keyset_mouseswing_speed_edit",
-                                    "keyset_mousewheel_num_edit",
-                                    "keyset_mousewheel_delay_edit",
-                                    "keyset_mousewheel_speed_edit",
-                                    "keyset_mousefire_interval_edit",
-                                    "keyset_mousefire_num_edit",
-                                    "keyset_macro_cycle_edit"};
+        const char* valueNames[] = {"bullet_x_eidt", "bullet_y_eidt", "bullet_delay_eidt",
+                                    "6533_MicIn_slider", "6533_MicMoniter_slider"};
+        for (const char* type : {"valuechanged", "movevaluechanged", "killfocus"}) {
+            for (const char* n : valuePrefixes)
+                r.push_back({type, n, true, true, 0, nullptr});
+            for (const char* n : valueNames)
+                r.push_back({type, n, false, true, 0, nullptr});
+        }
         // The mouse page's stage, pointer and tab controls go to the selected device.
         for (const char* n :
              {"DPI_enable_check_", "DPI_select_check_", "mouse_device_seting_option_"})
@@ -98,20 +90,12 @@ const std::vector<CMainWnd::Route>& CMainWnd::Routes() {
                  {"pointer_speed_slider", "scroll_speed_slider", "double_click_slider"})
                 r.push_back({type, n, false, true, 0, &W::OnSystemSetting});
         }
-        for (const char* type : {"valuechanged", "movevaluechanged", "killfocus"}) {
-            for (const char* n : valuePrefixes)
-                r.push_back({type, n, true, true, 0, nullptr});
-            for (const char* n : valueNames)
-                r.push_back({type, n, false, true, 0, nullptr});
-        }
-        const char* comboNames[] = {
-            "keyset_function_combo",   "keyset_macro_over_combo", "keyset_mousekey_combo",
-            "keyset_mouseswing_combo", "keyset_mousewheel_combo", "keyset_mousedpi_combo",
-            "keyset_media_combo",      "keyset_system_combo",     "keyset_macro_combo",
-            "keyset_gunkey_combo",     "keyset_combokey_combo",   "custom_eq_name_combo"};
+        const char* comboNames[] = {"custom_eq_name_combo"};
         for (const char* n : comboNames)
             r.push_back({"itemselect", n, false, true, 0, nullptr});
         for (const auto& route : LightRoutes())
+            r.push_back(route);
+        for (const auto& route : KeySetRoutes())
             r.push_back(route);
         for (const auto& route : MacroRoutes())
             r.push_back(route);
@@ -237,7 +221,7 @@ void CMainWnd::OnKeyClick(ui::TNotifyUI&, int position) {
     model::CCorvantaUSBDevice* device = SelectedDevice();
     if (device->GetFunctionTab() == 2) {
         const std::string profile = device->GetProfileName();
-        if (!profile.empty())
+        if (!profile.empty() && MayAssignKey(device, position))
             device->SelectKeyForAssignment(position);
     }
     if (device->GetFunctionTab() == 1 && device->GetDeviceType() == kTypeKeyboard)
