@@ -4,6 +4,8 @@
 #include "device/model/corvanta_mouse_device.h"
 #include "device/model/device_key_button.h"
 #include "device/model/select_panel.h"
+#include "panels/audio_record_ui.h"
+#include "panels/chart_view_ui.h"
 #include "panels/device_option_ui.h"
 #include "panels/device_profile_ui.h"
 #include "panels/key_set_control_ui.h"
@@ -34,6 +36,8 @@ const std::vector<ControlClass>& ControlClasses() {
         {"KeySetControl", [] { return new panels::CKeySetControlUI(); }},
         {"MacroControl", [] { return new panels::CMacroControlUI(); }},
         {"RedioMacroButton", [] { return new panels::CRedioMacroButtonUI(); }},
+        {"AudioRecord", [] { return new panels::CAudioRecordUI(); }},
+        {"ChartView", [] { return new panels::CChartViewUI(); }},
     };
     return classes;
 }

@@ -6,6 +6,7 @@
 #include "app/program_bus.h"
 #include "app/sleep_watcher.h"
 #include "audio/audio_recor_impl.h"
+#include "audio/music_mapping.h"
 #include "device/model/corvanta_keyboard_device.h"
 #include "platform/app_paths.h"
 #include "platform/debug_out.h"

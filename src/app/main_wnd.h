@@ -10,6 +10,7 @@
 #include "audio/audio_blocks.h"
 #include "device/access/discovery.h"
 #include "profile/light_setting.h"
+#include "profile/music_presets.h"
 #include "profile/profile_list.h"
 #include "ui/resource_manager.h"
 #include "ui/tray_icon.h"
@@ -40,11 +41,13 @@ class CMacroControlUI;
 enum class MacroResult;
 namespace audio {
 class CAudioRecorImpl;
+class MusicMapping;
 } // namespace audio
 class ProgramBus;
 class CDeviceHook;
 class HookDispatch;
 class CAboutWnd;
+class MusicWnd;
 class CMsgWnd;
 class LanguageService;
 enum class MsgButtons;
@@ -163,6 +166,7 @@ public:
     // when accepted, 0 when cancelled, -1 while a picker is already open.
     int PickColor(quint32& color, bool sevenColor = false);
     panels::CColorSelectWnd* ColorPicker() const { return m_colorPicker; }
+    MusicWnd* MusicWindow() const { return m_musicWnd; } // while it is open
 
 private:
     struct Route;
@@ -177,6 +181,12 @@ private:
     void FitToMonitor();
     void StartAudio();
     void StopAudio();
+    void FeedMusic(audio::CopyDataKind kind);
+    MusicPresetFile MusicFile() const;
+    Json::Value& MusicDevice(); // "Device" of "AudioFile.json", read on first use
+    void ResetMusicPresets();
+    void OnMusicSetting(ui::TNotifyUI& msg, int);
+    model::CCorvantaUSBDevice* MusicTarget(int page) const;
     void UpdateNoDeviceHint();
     void ShowNoDeviceHint(bool show);
     void UpdateConnectedState();
@@ -307,6 +317,10 @@ private:
     std::unique_ptr<HookDispatch> m_hookDispatch;
     QPointer<panels::CMacroControlUI> m_recordingPanel; // while a recording runs
     std::unique_ptr<audio::CAudioRecorImpl> m_audio;
+    std::unique_ptr<audio::MusicMapping> m_music;
+    Json::Value m_musicDevice;
+    bool m_musicLoaded = false;
+    MusicWnd* m_musicWnd = nullptr; // while it is open
     audio::SpectrumBlock m_spectrum{};
     audio::ScreenColourBlock m_screenColours{};
     std::array<qint64, 2> m_audioLogged{}; // when each kind last reached the debug output

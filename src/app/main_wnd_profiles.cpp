@@ -240,6 +240,7 @@ ProfileResult CMainWnd::ResetProfile(model::CCorvantaUSBDevice* device,
     const ProfileResult reset = panel->ResetProfile();
     if (reset != ProfileResult::Ok)
         return reset; // the device keeps the profile as it was
+    ResetMusicPresets();
     device->LoadProfile();
     device->RefreshPage();
     device->WriteProfileRecord();

@@ -1,0 +1,41 @@
+// The music presets window: four named colours on a 0..9 scale, one of them
+// selected, edited on a copy that the caller takes back when it closes with 1.
+// While it is open it also shows the live spectrum.
+#pragma once
+
+#include "profile/music_presets.h"
+#include "ui/window_impl_base.h"
+
+#include <cstdint>
+#include <span>
+
+namespace kx {
+
+class MusicWnd : public ui::WindowImplBase {
+public:
+    explicit MusicWnd(ui::CResourceContext* context) : WindowImplBase(context) {}
+    QString GetSkinFile() override { return QStringLiteral("XML\\music.xml"); }
+    QString GetWindowClassName() const override { return QStringLiteral("MusicWnd"); }
+    void Notify(ui::TNotifyUI& msg) override;
+    void OnClick(ui::TNotifyUI& msg) override;
+
+    void SetPresets(const MusicPresets& presets) { m_presets = presets; }
+    const MusicPresets& Presets() const { return m_presets; }
+    // The live levels for the spectrum view (500 values, 0..8192).
+    void ShowLevels(std::span<const std::int32_t> levels);
+    // The name an emptied name edit stands for.
+    static QString DefaultName(int preset);
+
+private:
+    // False, with the debug line, when the layout lacks one of the controls.
+    bool ShowPresets();
+    void ShowSliders();
+    void TakeSlider(ui::CControlUI* slider);
+    void TakeName(ui::CControlUI* edit);
+    int Selected() const; // the preset whose option is selected, else 0
+
+    MusicPresets m_presets;
+    bool m_controls = false;
+};
+
+} // namespace kx
