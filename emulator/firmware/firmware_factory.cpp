@@ -2,6 +2,7 @@
 
 #include "firmware/keyboard_firmware.h"
 #include "firmware/mouse_model.h"
+#include "firmware/mousepad_model.h"
 
 namespace kx::emu {
 
@@ -10,8 +11,10 @@ std::unique_ptr<DeviceFirmware> CreateFirmware(VirtualDevice& device,
     std::unique_ptr<DeviceFirmware> firmware;
     const bool mouse =
         device.Model() == DeviceModel::Mouse || device.Model() == DeviceModel::MouseReceiver;
+    const bool pad = device.Model() == DeviceModel::MousePad;
     auto core = pairedKeyboard ? std::move(pairedKeyboard)
                 : mouse        ? std::make_shared<KeyboardCore>(MouseModel())
+                : pad          ? std::make_shared<KeyboardCore>(MousePadModel())
                                : std::make_shared<KeyboardCore>();
     switch (device.Model()) {
     case DeviceModel::Keyboard:
@@ -26,6 +29,9 @@ std::unique_ptr<DeviceFirmware> CreateFirmware(VirtualDevice& device,
     case DeviceModel::MouseReceiver:
         firmware =
             std::make_unique<ReceiverFirmware>(device.Bus(), std::move(core), "mouse-receiver");
+        break;
+    case DeviceModel::MousePad:
+        firmware = std::make_unique<KeyboardFirmware>(device.Bus(), std::move(core), "mousepad");
         break;
     default:
         return nullptr;

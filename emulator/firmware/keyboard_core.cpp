@@ -74,6 +74,8 @@ KeyboardCore::KeyboardCore(const CoreModel& model) : m_model(model), m_layout(*m
     m_macro.assign(size_t{kMacroUnits} * kMacroUnitBytes, 0);
     m_shoot.assign(kShootMemorySize, 0);
     m_power = {87, kPowerStateCharging, 0, 0, 0, 0};
+    if (m_model.initPower)
+        m_model.initPower(m_power);
     InitInfo();
     InitProfiles();
     InitColors();
@@ -180,7 +182,9 @@ KeyboardCore::Window KeyboardCore::Whole(std::vector<uint8_t>& bytes, const Requ
 
 KeyboardCore::Window KeyboardCore::PowerWindow(const Request& request) {
     // On its cable the keyboard charges; through the receiver it runs on its battery.
-    m_power[kPowerState] = request.link == Link::Wired ? kPowerStateCharging : kPowerStateBattery;
+    if (m_model.battery)
+        m_power[kPowerState] =
+            request.link == Link::Wired ? kPowerStateCharging : kPowerStateBattery;
     return Whole(m_power, request);
 }
 
@@ -243,12 +247,15 @@ void KeyboardCore::SetAwake(bool awake) {
 }
 
 std::optional<uint16_t> KeyboardCore::SelectProfile(int profile, std::optional<uint8_t> mark) {
-    if (profile < 0 || profile >= m_model.profiles || (mark && *mark > 0x0F))
+    if (profile < 0 || profile >= m_model.profiles || (mark && *mark > 0x0F) ||
+        (mark && m_model.profileEvent))
         return std::nullopt;
     std::lock_guard lock(m_mutex);
     m_profile[kProfileCurrentIndex] = static_cast<uint8_t>(profile);
     if (mark)
         m_profile[profile * m_model.stride + m_model.markByte] = *mark;
+    if (m_model.profileEvent)
+        return m_model.profileEvent;
     return events::ProfileSwitch(static_cast<uint8_t>(profile), mark);
 }
 
@@ -263,6 +270,14 @@ void KeyboardCore::SetMacroUnits(uint8_t units) {
     std::lock_guard lock(m_mutex);
     m_info[kInfoMacroUnits] = units;
     m_macro.assign(size_t{units} * kMacroUnitBytes, 0);
+}
+
+bool KeyboardCore::SetPowerByte(size_t index, uint8_t value) {
+    std::lock_guard lock(m_mutex);
+    if (index >= m_power.size())
+        return false;
+    m_power[index] = value;
+    return true;
 }
 
 int KeyboardCore::CurrentProfile() const {

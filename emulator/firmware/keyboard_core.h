@@ -47,6 +47,12 @@ struct CoreModel {
     size_t recordSize = 0;
     void (*initRecord)(uint8_t* record, int profile) = nullptr;
     size_t markByte = 0; // the record byte a marked profile switch (0x11XY) sets to X
+    // What the onboard profile switch sends; 0: 0x10XY, or 0x11XY with a mark.
+    // A family with a fixed event takes no mark.
+    uint16_t profileEvent = 0;
+    // The power status block as the device starts; null: a charging battery.
+    void (*initPower)(std::vector<uint8_t>& power) = nullptr;
+    bool battery = true; // the power state byte follows the link
 };
 const CoreModel& KeyboardModel();
 
@@ -77,6 +83,9 @@ public:
     // current profile's record takes the mode value; the event to send is returned.
     uint16_t SwitchLightMode(uint8_t value);
     int CurrentProfile() const;
+    // One byte of the power status block, as the device's sensors set it; false
+    // outside the block.
+    bool SetPowerByte(size_t index, uint8_t value);
 
     // A keyboard with `units` × 128 bytes of macro memory, as its information
     // block announces; the memory starts empty.

@@ -1,6 +1,7 @@
 #include "firmware_console.h"
 
 #include "device/protocol/frame_format.h"
+#include "device/protocol/mousepad_defs.h"
 #include "firmware/firmware_factory.h"
 #include "firmware/keyboard_events.h"
 #include "firmware/mouse_model.h"
@@ -289,6 +290,38 @@ bool RunMode(ConsoleContext& ctx, const std::vector<std::string>& args) {
     });
 }
 
+// phone none|iphone|samsung|other|BYTE [N|MODEL]: what lies on the pad's charging surface.
+bool RunPhone(ConsoleContext& ctx, const std::vector<std::string>& args) {
+    if (args.empty() || args.size() > 2)
+        return false;
+    static constexpr std::pair<const char*, uint8_t> kKinds[] = {
+        {"none", proto::pad::kPhoneNone},
+        {"iphone", proto::pad::kPhoneIPhone},
+        {"samsung", proto::pad::kPhoneSamsung},
+        {"other", proto::pad::kPhoneOther},
+    };
+    std::optional<long> kind;
+    for (const auto& [name, value] : kKinds)
+        if (args[0] == name)
+            kind = value;
+    if (!kind)
+        kind = Number(args[0], 10);
+    if (!kind || *kind < 0 || *kind > 0xFF)
+        return false;
+    bool any = false;
+    for (VirtualDevice* d : SelectDevices(ctx, args.size() == 2 ? args[1] : "")) {
+        if (d->Model() != DeviceModel::MousePad)
+            continue;
+        KeyboardCoreOf(FirmwareOf(*d))
+            ->SetPowerByte(proto::kPowerPhoneKind, static_cast<uint8_t>(*kind));
+        ctx.out << InfoOf(d->Model()).name << " phone kind " << *kind << "\n";
+        any = true;
+    }
+    if (!any)
+        ctx.out << "no mouse pad\n";
+    return true;
+}
+
 // count CMD [N|MODEL]: how many requests with that command byte a device has had.
 bool RunCount(ConsoleContext& ctx, const std::vector<std::string>& args) {
     if (args.empty() || args.size() > 2)
@@ -376,7 +409,7 @@ std::vector<ConsoleCommand> FirmwareCommands() {
          }},
         {"profile", "profile N [X]",
          "switch the onboard profile to N (event 10XY; with X, 11XY and X kept in the record: "
-         "keyboard byte 17, mouse DPI stage)",
+         "keyboard byte 17, mouse DPI stage; the pad's button: event 0401, no X)",
          [](ConsoleContext& ctx, const std::vector<std::string>& args) {
              return RunProfile(ctx, args);
          }},
@@ -384,6 +417,11 @@ std::vector<ConsoleCommand> FirmwareCommands() {
          "the light mode is switched on the keyboard (record mode byte, hex; event 0401)",
          [](ConsoleContext& ctx, const std::vector<std::string>& args) {
              return RunMode(ctx, args);
+         }},
+        {"phone", "phone none|iphone|samsung|other|BYTE [N|MODEL]",
+         "a phone is laid on the pad's charging surface (power status byte 5)",
+         [](ConsoleContext& ctx, const std::vector<std::string>& args) {
+             return RunPhone(ctx, args);
          }},
         {"count", "count CMD [N|MODEL]",
          "how many requests of command CMD (hex) arrived, and how many started a transfer",

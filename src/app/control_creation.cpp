@@ -2,6 +2,7 @@
 
 #include "device/model/corvanta_keyboard_device.h"
 #include "device/model/corvanta_mouse_device.h"
+#include "device/model/corvanta_mouse_pad_device.h"
 #include "device/model/device_key_button.h"
 #include "device/model/select_panel.h"
 #include "panels/audio_record_ui.h"
@@ -25,6 +26,7 @@ const std::vector<ControlClass>& ControlClasses() {
     static const std::vector<ControlClass> classes = {
         {"CorvantaKeyboardDevice", [] { return new model::CCorvantaKeyboardDevice(); }},
         {"CorvantaMouseDevice", [] { return new model::CCorvantaMouseDevice(); }},
+        {"CorvantaMousePadDevice", [] { return new model::CCorvantaMousePadDevice(); }},
         // The device base serves the families whose own class is not built yet.
         {"CorvantaUSBDevice", [] { return new model::CCorvantaUSBDevice(); }},
         {"DeviceKeyButton", [] { return new model::CDeviceKeyButtonUI(); }},

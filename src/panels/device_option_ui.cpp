@@ -268,7 +268,7 @@ void CDeviceOptionUI::RunTimer(int id) {
         break;
     case model::timer::kPower:
         device->RefreshPowerStatus();
-        if (device->HasPowerView())
+        if (device->PollsPowerStatus())
             pm->SetTimer(this, id, kPowerMs);
         break;
     case model::timer::kLinkWatch:
@@ -321,7 +321,7 @@ void CDeviceOptionUI::FinishConnect() {
     device->OnConnected();
     m_linkFailures = 0;
     pm->SetTimer(this, model::timer::kLivePush, kFirstPushMs);
-    if (device->HasPowerView() && TransportOpen())
+    if (device->PollsPowerStatus() && TransportOpen())
         pm->SetTimer(this, model::timer::kPower, kFirstPowerMs);
     if (Wireless())
         StartLinkWatch(kFirstWatchMs);

@@ -75,15 +75,9 @@ void CMpDevicePowerUI::ShowStatus(const std::uint8_t* block, std::size_t length)
     if (m_type != 3)
         return;
     if (ui::CControlUI* phone = Part(kPhone)) {
-        static constexpr const char* kPhones[][2] = {
-            {"Phone_type_no_device", "file='power/Phone_type_no_device.png'"},
-            {"Phone_type_iphone", "file='power/Phone_type_iphone.png'"},
-            {"Phone_type_samsung", "file='power/Phone_type_samsung.png'"},
-            {"Phone_type_other", "file='power/Phone_type_other.png'"},
-        };
-        const int kind = b[5] >= 1 && b[5] <= 3 ? b[5] : 0;
-        phone->SetText(QString::fromLatin1(kPhones[kind][0]));
-        phone->SetBkImage(QString::fromLatin1(kPhones[kind][1]));
+        const model::PhoneLook look = model::PhoneLookOf(b[5]);
+        phone->SetText(QString::fromLatin1(look.textId));
+        phone->SetBkImage(QString::fromLatin1(look.image));
     }
 }
 

@@ -100,6 +100,9 @@ public:
     virtual void SpareHook1() {}
     virtual void SpareHook2() {}
     virtual void RefreshPowerStatus() {}
+    // Whether the power timer reads the power status: a device with a power
+    // view, or one that shows part of the block on its page.
+    virtual bool PollsPowerStatus() const { return m_hasPowerView; }
     virtual bool IsLinkUp() { return true; }
     virtual int LoadProfile() { return 0; }
     virtual int SpareQuery() { return 0; }

@@ -30,7 +30,7 @@ bool CCorvantaUSBDevice::RunEntryTimer(int id) {
         pm->KillTimer(this, id);
         OnConnected();
         pm->SetTimer(this, timer::kLivePush, kFirstPushMs);
-        if (m_hasPowerView && m_command->IsOpen())
+        if (PollsPowerStatus() && m_command->IsOpen())
             pm->SetTimer(this, timer::kPower, kFirstPowerMs);
         return true;
     case timer::kRefresh:
@@ -45,7 +45,7 @@ bool CCorvantaUSBDevice::RunEntryTimer(int id) {
     case timer::kPower:
         pm->KillTimer(this, id);
         RefreshPowerStatus();
-        if (m_hasPowerView)
+        if (PollsPowerStatus())
             pm->SetTimer(this, id, kPowerMs);
         return true;
     default:

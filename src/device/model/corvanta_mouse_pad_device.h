@@ -1,0 +1,128 @@
+// CCorvantaMousePadDevice: the lit mouse pad's page and connection. It keeps
+// the pad's 21-byte onboard profile record, previews its 15 lamps (the wave,
+// ring and pairs of its own and the shared effects), plays custom light
+// effects, reads the pad's refresh event and shows the phone on its
+// charging surface.
+#pragma once
+
+#include "device/model/corvanta_usb_device.h"
+#include "device/model/custom_effect_player.h"
+#include "device/model/light_overlays.h"
+#include "device/model/light_panel.h"
+#include "device/model/mousepad_light_effects.h"
+#include "device/model/mousepad_record.h"
+#include "device/model/power_view.h"
+#include "device/model/worker_thread.h"
+#include "profile/basic_profile_data.h"
+#include "profile/default_light_names.h"
+#include "profile/light_config.h"
+
+#include <atomic>
+#include <optional>
+
+namespace kx::model {
+
+class CCorvantaMousePadDevice : public CCorvantaUSBDevice {
+public:
+    CCorvantaMousePadDevice();
+    ~CCorvantaMousePadDevice() override;
+
+    QString GetClass() const override;
+    void* GetInterface(const QString& name) override;
+
+    // --- Base operations the pad overrides ----------------------------------------
+    void BuildPage() override;
+    int ApplyLightSettings() override;
+    void OnConnected() override;
+    void OnRefreshRequest() override;
+    void RefreshPowerStatus() override;
+    bool PollsPowerStatus() const override { return true; }
+    int LoadProfile() override;
+    void RefreshPage() override;
+    void RestoreDefaults() override;
+    // The kept record into the device's current profile.
+    void WriteProfileRecord(ResultFn done = {}) override;
+    void LoadNameLists() override;
+    void LightPatternKeys() override;
+    void SetProfileFiles() override;
+    std::string GetProfileName() override;
+    bool SaveProfile() override;
+    void SetDeviceKind(int kind) override;
+    void SetLightSetting(std::uint32_t w0, std::uint32_t w1, std::uint32_t w2,
+                         std::uint16_t w3) override;
+    // Kind 3: the pad's notification collection.
+    bool SetEventInterface(const std::string& path, int kind) override;
+    void CloseEventInterface(int kind) override;
+    void StopThreads() override;
+
+    // --- The pad's own operations --------------------------------------------------
+    LightSetting GetLightSetting() const { return GetLightSettingRecord(); }
+    // The device's current profile record into the kept record (without
+    // `light`, its light bytes stay as they are); `then` gets 1 or 0.
+    void ReadProfileRecord(std::function<void(int)> then = {}, bool light = true);
+    // One preview step of `mode`, as the preview thread runs it (without overlays).
+    void RunPreviewStep(std::uint8_t mode);
+    void ShowPhoneKind(std::uint8_t kind);
+
+    // --- State for the page and for tests -----------------------------------------
+    PadRecord KeptRecord() const;
+    CBasicProfiledata& Profile() { return m_profile; }
+    const LightNameLists& LightNames() const { return m_lightNames; }
+    bool PreviewRunning() const { return m_previewThread.Running(); }
+    bool EventThreadRunning() const { return m_events.thread.Running(); }
+    const std::uint8_t (&LastPowerStatus() const)[kPowerBlockSize] { return m_power; }
+    PadEffectState EffectState() const;
+
+protected:
+    struct ReadResult {
+        std::uint8_t profile = 0;
+        std::array<std::uint8_t, proto::pad::kRecordRead> bytes{};
+    };
+    std::optional<ReadResult> ReadRecordFromDevice();
+    void TakeRecord(const ReadResult& read, bool light);
+    void StartPreviewThread();
+    void PreviewLoop(std::stop_token stop, WorkerThread& self);
+    void RequestPreviewPass();
+    // The record's mode or speed changed: the preview follows.
+    void RecordChanged();
+    void HandleEvent(std::uint16_t code);
+    ILightPanel* LightPanel() const;
+    ui::CControlUI* Find(const QString& name) const;
+
+private:
+    struct EventInterface {
+        CHidDevice* handle = nullptr;
+        WorkerThread thread;
+        std::atomic<bool> open{false};
+        std::vector<HidDataEntry> table;
+        hid::CollectionCaps caps;
+        std::uint16_t inputLength = 0;
+    };
+    void EventLoop(std::stop_token stop, WorkerThread& self);
+
+    CBasicProfiledata m_profile;
+    LightNameLists m_lightNames;
+    std::vector<std::string> m_macroNames;
+    std::vector<CustomEffect> m_customEffects;
+    PadRecord m_record; // UI thread
+    bool m_recordRead = false;
+    unsigned m_recordWrites = 0;
+    std::uint8_t m_power[kPowerBlockSize] = {};
+
+    WorkerThread m_previewThread;
+    std::atomic<std::uint8_t> m_previewMode{0};
+    std::atomic<std::uint8_t> m_previewSpeed{0};
+    std::atomic<bool> m_previewDirty{false};
+    PadEffectState m_effects; // under the preview lock
+    LightOverlays m_overlays; // under the preview lock
+    mutable std::mutex m_effectLock;
+    std::vector<LightEffectStep> m_effectSteps;
+    CustomPlayerState m_player;
+
+    EventInterface m_events;
+
+    QPointer<ui::CControlUI> m_profileItem;
+    QPointer<ui::CControlUI> m_lightItem;
+};
+
+} // namespace kx::model
