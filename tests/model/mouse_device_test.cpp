@@ -46,6 +46,8 @@ TEST_F(MousePageTest, ConnectReadsTheMouseOnEitherLink) {
         EXPECT_FALSE(Control("DPI_enable_check_1")->IsEnabled()) << "the active stage stays on";
         EXPECT_TRUE(Control<ui::COptionUI>("polling_rate_option_3")->IsSelected());
         EXPECT_TRUE(m_page->PreviewRunning());
+        EXPECT_TRUE(Control("mouse_logo")->GetToolTip().startsWith("Logo\n"))
+            << "the logo is found by its mark and tells the light mode";
         const auto requests = Summary(d.log->Requests());
         ASSERT_FALSE(requests.empty());
         EXPECT_EQ(requests.front().command, l.link == proto::kLinkWireless

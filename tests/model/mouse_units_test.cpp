@@ -73,8 +73,17 @@ TEST(MouseRecord, CarriesStagesColoursAndZerosPastTheList) {
     EXPECT_EQ(r[64], 6) << "the selected correction";
     EXPECT_EQ(r[65], 10);
 
-    s.light.mode = 14; // a custom effect goes as the first mode
-    EXPECT_EQ(BuildMouseRecord(s)[rec::kMode], 20);
+    struct ModeCase {
+        std::uint8_t mode;
+        std::uint8_t sent;
+    };
+    s.customEffects = 3;
+    for (const ModeCase c : {ModeCase{14, 20}, // a custom effect goes as the first mode
+                             ModeCase{15, 15}, // beyond the custom effects: as read
+                             ModeCase{0x90, 0x90}}) {
+        s.light.mode = c.mode;
+        EXPECT_EQ(BuildMouseRecord(s)[rec::kMode], c.sent) << int(c.mode);
+    }
 }
 
 TEST(MouseRecord, ReadingMapsTheModeAndRangeChecksBytes) {

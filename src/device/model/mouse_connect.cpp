@@ -139,6 +139,7 @@ void CCorvantaMouseDevice::WriteProfileRecord(ResultFn done) {
     MouseRecordSource source;
     source.light = GetLightSettingRecord();
     source.modes = &m_lightNames.modes;
+    source.customEffects = m_customEffects.size();
     source.stages = m_profile.ReadDpiStages();
     source.activeStage = m_profile.GetActiveDpiStage();
     source.reportRate = m_profile.ReadSystemSettings().reportRateStage;

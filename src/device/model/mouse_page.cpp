@@ -6,6 +6,7 @@
 #include "device/model/device_key_button.h"
 #include "device/model/key_set_view.h"
 #include "device/model/macro_list.h"
+#include "device/model/macro_panel.h"
 #include "device/model/mouse_buttons.h"
 #include "device/model/profile_panel.h"
 #include "platform/app_paths.h"
@@ -26,6 +27,8 @@ const QString kTabOption = QStringLiteral("mouse_device_seting_option_");
 const QString kKeyInfoList = QStringLiteral("device_setkeyinfo_list");
 const QString kActiveThumb = QStringLiteral("#FF3D8BFF");
 const QString kIdleThumb = QStringLiteral("#FFFFFFFF");
+const QString kLogoMark = QStringLiteral("logo");  // the layout's tooltip on the logo button
+const QString kLogoTitle = QStringLiteral("Logo"); // shown as it is, in every language
 
 std::optional<IndexedName> Split(const QString& label) {
     auto split = kx::SplitIndexedName(label.toStdString());
@@ -116,7 +119,9 @@ void CCorvantaMouseDevice::BuildPage() {
                 m_lightButtons[static_cast<std::size_t>(label->number)] = button;
                 button->SetLight(kWhite, kFullAlpha, true);
             }
-        if (button->GetToolTip() == QLatin1String("logo"))
+        // The tooltip reads translated: the mark, or the language's word for it.
+        if (const QString tip = button->GetToolTip();
+            tip == kLogoMark || (GetManager() && tip == GetManager()->GetText(kLogoMark)))
             m_logo = button;
     }
     if (!m_selectPanel)
@@ -135,7 +140,11 @@ void CCorvantaMouseDevice::BuildPage() {
         light->SetPanelDeviceType(m_deviceType);
         light->FillModeList(m_lightNames.modes, kLevelMax, kLevelMax);
     }
-    m_macroItem = Find(QStringLiteral("MacroControlItem"));
+    m_macroItem = Find(QString::fromLatin1(kMacroPanelName));
+    if (auto* macros = dynamic_cast<IMacroPanel*>(m_macroItem.data())) {
+        macros->SetMacroFolder(DataFolder());
+        macros->LoadMacroList();
+    }
     m_keySetItem = Find(QString::fromLatin1(kKeySetPanelName));
     if (IKeySetPanel* keys = KeySetPanel()) {
         // The mouse offers every function page: its DPI functions, fire and gun keys too.
@@ -178,6 +187,17 @@ void CCorvantaMouseDevice::SelectFunctionTab(int value) {
     CCorvantaUSBDevice::SelectFunctionTab(value);
     if (ui::CControlUI* hint = Find(QStringLiteral("device_tishi_info")))
         hint->SetVisible(false);
+    // The profile panel's function tabs lead to the mouse's own pages: the
+    // picture for lighting and keys, macros, the report rate and pointer
+    // options for the system tab, the DPI stages for performance.
+    struct TabOf {
+        int function;
+        int mouseTab;
+    };
+    static constexpr TabOf kTabs[] = {{1, 0}, {2, 0}, {3, 3}, {4, 2}, {5, 1}};
+    for (const TabOf& t : kTabs)
+        if (t.function == value)
+            return SelectMouseTab(t.mouseTab);
 }
 
 void CCorvantaMouseDevice::SelectMouseTab(int tab) {
@@ -408,7 +428,7 @@ void CCorvantaMouseDevice::RefreshKeyInfo() {
     } else if (mode < m_lightNames.modes.size()) {
         modeName = pm->GetText(QString::fromStdString(m_lightNames.modes[mode].name));
     }
-    m_logo->SetToolTip(QStringLiteral("Logo\n") + text("Light_Set") + QLatin1Char('\n') +
+    m_logo->SetToolTip(kLogoTitle + QLatin1Char('\n') + text("Light_Set") + QLatin1Char('\n') +
                        text("Overall_Light_Set") + modeName);
 }
 

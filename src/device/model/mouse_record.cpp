@@ -12,13 +12,17 @@ void Store16(Record& r, std::size_t low, std::uint16_t value) {
     r[low + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
-// A custom effect is sent as the first mode; an index the list does not
-// know (a raw byte read from the mouse) goes back as it came.
-std::uint8_t ModeByte(const std::vector<LightModeEntry>* modes, std::uint8_t mode) {
-    if (!modes)
+// A custom effect is sent as the first mode; an index that is neither a mode
+// nor a custom effect (a raw byte read from the mouse) goes back as it came.
+std::uint8_t ModeByte(const MouseRecordSource& s) {
+    const std::uint8_t mode = s.light.mode;
+    if (!s.modes)
         return mode;
-    const int index = mode >= kMouseCustomModeFirst ? 0 : mode;
-    return ModeValueAt(*modes, index).value_or(mode);
+    if (mode >= kMouseCustomModeFirst)
+        return static_cast<std::size_t>(mode - kMouseCustomModeFirst) < s.customEffects
+                   ? ModeValueAt(*s.modes, 0).value_or(mode)
+                   : mode;
+    return ModeValueAt(*s.modes, mode).value_or(mode);
 }
 
 } // namespace
@@ -26,7 +30,7 @@ std::uint8_t ModeByte(const std::vector<LightModeEntry>* modes, std::uint8_t mod
 Record BuildMouseRecord(const MouseRecordSource& s) {
     Record r{};
     r[rec::kIndex] = s.firstByte;
-    r[rec::kMode] = ModeByte(s.modes, s.light.mode);
+    r[rec::kMode] = ModeByte(s);
     r[rec::kBrightness] = s.light.brightness;
     r[rec::kSpeed] = static_cast<std::uint8_t>(kTopLevel - std::min(s.light.speed, kTopLevel));
     r[rec::kDirection] = s.light.direction;

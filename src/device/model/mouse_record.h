@@ -20,6 +20,7 @@ inline constexpr std::uint8_t kMouseMusicMode = 11;
 struct MouseRecordSource {
     LightSetting light;
     const std::vector<LightModeEntry>* modes = nullptr;
+    std::size_t customEffects = 0; // modes 12 .. 12 + this - 1 are custom effects
     std::vector<DpiStage> stages;
     std::int32_t activeStage = 0;
     std::uint16_t reportRate = 0;

@@ -1,0 +1,172 @@
+// The mouse page in the main window with the emulated mouse, wired and
+// through its receiver: the page, its DPI stages with the colour picker, the
+// report rate and a profile switch, each checked in the mouse's own memory.
+#include "main_wnd_fixture.h"
+
+#include "device/model/corvanta_mouse_device.h"
+#include "device/protocol/mouse_defs.h"
+#include "panels/color_select_wnd.h"
+#include "panels/device_profile_ui.h"
+#include "profile/json_helpers.h"
+
+#include <QTimer>
+
+namespace kx::test {
+namespace {
+
+using emu::DeviceModel;
+using namespace proto::mouse;
+
+class MousePageWndTest : public MainWndTest {
+protected:
+    MousePageWndTest() {
+        m_wnd->SetDialogs([](const QString&, MsgButtons) { return 1; },
+                          [](bool) { return QString(); });
+    }
+    panels::CDeviceOptionUI* MouseEntry() const {
+        return m_wnd->Entry(m_wnd->EntryOfPage(kPageMouse));
+    }
+    model::CCorvantaMouseDevice* Mouse() const {
+        panels::CDeviceOptionUI* e = MouseEntry();
+        return e ? dynamic_cast<model::CCorvantaMouseDevice*>(e->GetDevice()) : nullptr;
+    }
+    // The mouse plugged in, shown, selected and read.
+    EmulatedDevice Live(DeviceModel model) {
+        EmulatedDevice d = Emulate(model);
+        // Read: this mouse was asked for its onboard record, and nothing is left to do.
+        auto readRecord = [log = d.log] {
+            for (const proto::Frame& f : log->Requests())
+                if (f[proto::kOffCommand] == proto::kCmdReadProfileData)
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(WaitUntil([&] {
+            return MouseEntry() && MouseEntry()->IsShown() && MouseEntry()->IsEntrySelected() &&
+                   Mouse() && readRecord() && !Mouse()->CommandsPending();
+        }));
+        return d;
+    }
+    void Finish() const { EXPECT_TRUE(Mouse()->WaitForCommands()); }
+    ui::CControlUI* PageControl(const QString& name) const {
+        return m_wnd->GetPaintManager().FindSubControlByName(Mouse(), name);
+    }
+    // A change the user makes on a control the window routes to the mouse.
+    void Send(const QString& name, const QString& type) {
+        ui::CControlUI* c = PageControl(name);
+        ASSERT_NE(c, nullptr) << name.toStdString();
+        m_wnd->GetPaintManager().SendNotify(c, type);
+        Finish();
+    }
+    void Choose(const QString& name) {
+        auto* option = dynamic_cast<ui::COptionUI*>(PageControl(name));
+        ASSERT_NE(option, nullptr) << name.toStdString();
+        option->Selected(true, false);
+        Send(name, QStringLiteral("selectchanged"));
+    }
+    Record Stored(const EmulatedDevice& d) const {
+        const auto area = d.core->Area(emu::MemoryArea::Profile);
+        Record r{};
+        std::copy_n(area.begin(), r.size(), r.begin());
+        return r;
+    }
+    static int StageX(const Record& r, int stage) {
+        const std::size_t at = rec::kStages + static_cast<std::size_t>(stage) * rec::kStageSize;
+        return r[at + rec::kStageXLow] | r[at + rec::kStageXLow + 1] << 8;
+    }
+    static std::vector<int> StageColor(const Record& r, int stage) {
+        const std::size_t at = rec::kStages + static_cast<std::size_t>(stage) * rec::kStageSize;
+        return {r[at + rec::kStageRed], r[at + rec::kStageGreen], r[at + rec::kStageBlue]};
+    }
+};
+
+TEST_F(MousePageWndTest, PageEditsReachTheMouseOnEitherLink) {
+    for (DeviceModel model : {DeviceModel::Mouse, DeviceModel::MouseReceiver}) {
+        EmulatedDevice d = Live(model);
+        ASSERT_NE(Mouse(), nullptr);
+        EXPECT_EQ(m_wnd->SelectedDevice(), Mouse());
+        EXPECT_TRUE(Mouse()->IsVisible());
+        EXPECT_EQ(PageControl("DPI_edit_0")->GetText(), "700") << "the factory's first stage";
+
+        Choose("cursor_Op_tab"); // the profile panel's performance tab: the DPI stages
+        auto* tabs = dynamic_cast<ui::CTabLayoutUI*>(PageControl("mouse_device_seting_layout"));
+        ASSERT_NE(tabs, nullptr);
+        EXPECT_EQ(tabs->GetCurSel(), 1) << "the DPI tab";
+        EXPECT_TRUE(PageControl("DPI_slider_2")->IsVisible());
+
+        dynamic_cast<ui::CProgressUI*>(PageControl("DPI_slider_2"))->SetValue(55);
+        Send("DPI_slider_2", QStringLiteral("valuechanged"));
+        EXPECT_EQ(StageX(Stored(d), 2), 55);
+        EXPECT_EQ(PageControl("DPI_edit_2")->GetText(), "6300");
+
+        // The stage colour through the colour picker, on OK.
+        quint32 preset = 0;
+        QTimer::singleShot(0, [this, &preset] {
+            ASSERT_TRUE(WaitUntil(
+                [this] { return m_wnd->ColorPicker() && m_wnd->ColorPicker()->Opened(); }));
+            ui::CPaintManagerUI& pm = m_wnd->ColorPicker()->GetPaintManager();
+            preset = pm.FindControl("color_option_6")->GetBkColor();
+            dynamic_cast<ui::COptionUI*>(pm.FindControl("color_option_6"))->Selected(true, false);
+            pm.SendNotify(pm.FindControl("color_option_6"), QStringLiteral("selectchanged"));
+            pm.SendNotify(pm.FindControl("okbtn"), QStringLiteral("click"));
+        });
+        Send("DPI_color_option_0", QStringLiteral("click"));
+        ASSERT_NE(preset, 0u);
+        EXPECT_EQ(StageColor(Stored(d), 0),
+                  (std::vector<int>{int(preset >> 16 & 0xFF), int(preset >> 8 & 0xFF),
+                                    int(preset & 0xFF)}));
+        EXPECT_EQ(PageControl("DPI_color_option_0")->GetBkColor(), preset);
+
+        Choose("DPI_select_check_3");
+        EXPECT_EQ(Stored(d)[rec::kActiveStage], 3);
+        Choose("system_Op_tab");
+        EXPECT_EQ(tabs->GetCurSel(), 2) << "report rate and pointer";
+        Choose("polling_rate_option_1");
+        EXPECT_EQ(Stored(d)[rec::kReportRate], 1);
+
+        // All of it is the profile's too.
+        const Json::Value saved =
+            json::ParseJsonFile(Mouse()->DataFolder() / (Mouse()->GetProfileName() + ".Json"));
+        const Json::Value& device = saved["Device"][0];
+        EXPECT_EQ(device["DPIStages"]["StageDPIs"][2]["StageDPIX"].asInt(), 55);
+        EXPECT_EQ(device["DPIStages"]["StageActive"].asInt(), 3);
+        EXPECT_EQ(device["ReportStages"]["StageActive"].asInt(), 1);
+
+        d.device->Unplug();
+        ASSERT_TRUE(WaitUntil([this] { return !MouseEntry()->IsShown(); }));
+    }
+}
+
+TEST_F(MousePageWndTest, ChosenProfileReachesTheMouse) {
+    EmulatedDevice d = Live(DeviceModel::Mouse);
+    panels::CDeviceProfileUI* panel = m_wnd->ProfilePanelOf(Mouse());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->AddProfile(), ProfileResult::Ok);
+    Json::Value doc = json::ParseJsonFile(panel->GetProfileFilePath(1));
+    doc["Device"][0]["LightInfo"]["Light"] = 1;
+    doc["Device"][0]["LightInfo"]["SelectItem"] = 3;
+    doc["Device"][0]["DPIStages"]["StageActive"] = 4;
+    doc["Device"][0]["DPIStages"]["StageDPIs"][0]["StageDPIX"] = 20;
+    doc["Device"][0]["ReportStages"]["StageActive"] = 2;
+    ASSERT_TRUE(json::WriteJsonFile(panel->GetProfileFilePath(1), doc));
+
+    auto* combo = dynamic_cast<ui::CComboUI*>(PageControl("device_profile_combo"));
+    ASSERT_NE(combo, nullptr);
+    combo->SelectItem(1, true);
+    ASSERT_TRUE(WaitUntil([&] {
+        return Mouse()->GetProfileName() == json::ToString(doc["profileUUID"]) &&
+               !Mouse()->CommandsPending();
+    }));
+    Finish();
+    const Record r = Stored(d);
+    EXPECT_EQ(r[rec::kBrightness], 1);
+    EXPECT_EQ(r[rec::kMode], 3) << "static light";
+    EXPECT_EQ(r[rec::kActiveStage], 4);
+    EXPECT_EQ(r[rec::kReportRate], 2);
+    EXPECT_EQ(StageX(r, 0), 20);
+    EXPECT_EQ(PageControl("DPI_edit_0")->GetText(), "2100") << "the page shows the new profile";
+    EXPECT_TRUE(dynamic_cast<ui::COptionUI*>(PageControl("polling_rate_option_2"))->IsSelected());
+    EXPECT_EQ(Mouse()->PreviewMode(), 3);
+}
+
+} // namespace
+} // namespace kx::test
