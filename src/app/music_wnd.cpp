@@ -36,6 +36,7 @@ QString MusicWnd::DefaultName(int preset) {
 void MusicWnd::Notify(ui::TNotifyUI& msg) {
     const QString name = msg.pSender ? msg.pSender->GetName() : QString();
     if (msg.sType == ui::notify::kWindowInit) {
+        m_built = true;
         m_controls = ShowPresets();
     } else if (!m_controls) {
         // Without its controls the window neither reads nor writes presets.
@@ -66,6 +67,12 @@ void MusicWnd::OnClick(ui::TNotifyUI& msg) {
     } else {
         WindowImplBase::OnClick(msg);
     }
+}
+
+void MusicWnd::SetPresets(const MusicPresets& presets) {
+    m_presets = presets;
+    if (m_built)
+        m_controls = ShowPresets();
 }
 
 bool MusicWnd::ShowPresets() {

@@ -19,8 +19,10 @@ public:
     void Notify(ui::TNotifyUI& msg) override;
     void OnClick(ui::TNotifyUI& msg) override;
 
-    void SetPresets(const MusicPresets& presets) { m_presets = presets; }
+    // Shows them at once when the window is already built.
+    void SetPresets(const MusicPresets& presets);
     const MusicPresets& Presets() const { return m_presets; }
+    bool Built() const { return m_built; }
     // The live levels for the spectrum view (500 values, 0..8192).
     void ShowLevels(std::span<const std::int32_t> levels);
     // The name an emptied name edit stands for.
@@ -36,6 +38,7 @@ private:
 
     MusicPresets m_presets;
     bool m_controls = false;
+    bool m_built = false; // "windowinit" has run
 };
 
 } // namespace kx

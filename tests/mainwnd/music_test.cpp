@@ -144,7 +144,8 @@ protected:
     // Clicks "music_setting_btn" and runs `act` inside the window's modal loop.
     void OpenMusic(const std::function<void(MusicWnd&)>& act) {
         QTimer::singleShot(0, [this, act] {
-            ASSERT_TRUE(WaitUntil([this] { return m_wnd->MusicWindow() != nullptr; }));
+            ASSERT_TRUE(WaitUntil(
+                [this] { return m_wnd->MusicWindow() && m_wnd->MusicWindow()->Built(); }));
             act(*m_wnd->MusicWindow());
         });
         ui::CControlUI* button = m_wnd->GetPaintManager().FindControl("music_setting_btn");
@@ -197,8 +198,10 @@ TEST_F(MusicWindowTest, EditsPresetsAndOkWritesThemKeepingTheRest) {
 }
 
 TEST_F(MusicWindowTest, CloseChangesNothingAndTheSpectrumShowsWhileOpen) {
-    const Json::Value before = Saved();
-    OpenMusic([this](MusicWnd& w) {
+    Json::Value before;
+    OpenMusic([this, &before](MusicWnd& w) {
+        before = Saved(); // the user's copy made from the factory file on first use
+        EXPECT_FALSE(before.isNull());
         SelectTab(w, "audio_select_tab4");
         dynamic_cast<ui::CSliderUI*>(In(w, "audio_r_slider"))->SetValue(1);
         Send(w, "audio_r_slider", QStringLiteral("valuechanged"));
