@@ -1,9 +1,11 @@
-// What listening costs: the analysis of one 10 ms packet, the whole capture
+// What listening costs: the analysis of one 10 ms packet and the band mapping
+// of one spectrum (< 5 us), the whole capture
 // path per second of played sound (a private sound server playing a tone),
 // the delay from a tone's onset to the first spectrum that shows it, and the
 // screen sampler at its pass rate on a 1920 x 1080 screen (Xvfb).
 // Targets: < 20 us per packet, < 1 % and < 3 % of one core, < 30 ms onset.
 #include "audio/audio_recor_impl.h"
+#include "audio/music_mapping.h"
 #include "audio/spectrum_analyzer.h"
 #include "platform/screen/screen_sampler.h"
 #include "support/process.h"
@@ -54,6 +56,23 @@ void BM_SpectrumPerPacket(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SpectrumPerPacket);
+
+// One spectrum message through the band mapping with the device list's four
+// keyboard and four mouse entries (target < 5 us).
+void BM_MusicMappingPerMessage(benchmark::State& state) {
+    using Family = MusicMapping::Family;
+    MusicMapping mapping({Family::Keyboard, Family::Keyboard, Family::Keyboard, Family::Keyboard,
+                          Family::Mouse, Family::Mouse, Family::Mouse, Family::Mouse});
+    std::array<SpectrumBlock, 2> spectra{};
+    for (size_t i = 0; i < spectra[0].size(); ++i) {
+        spectra[0][i] = static_cast<int32_t>((i * 37) % 8192);
+        spectra[1][i] = static_cast<int32_t>((i * 91) % 8192);
+    }
+    size_t n = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(mapping.OnSpectrum(spectra[n++ & 1]));
+}
+BENCHMARK(BM_MusicMappingPerMessage);
 
 struct Target : IAudioTarget {
     int spectra = 0;
