@@ -220,5 +220,22 @@ TEST_F(PadPageTest, PairsModeLeavesLampZeroAsItWas) {
     EXPECT_EQ(m_page->GetPreviewColor(0), mark);
 }
 
+TEST_F(PadPageTest, PreviewRestsWhileNobodySeesTheLamps) {
+    m_host.show();
+    Connect();
+    auto moving = [this] {
+        const std::vector<PerKeyColor> before = m_page->PreviewColors();
+        return WaitUntil([&] { return m_page->PreviewColors() != before; }, 300);
+    };
+    ASSERT_TRUE(moving()) << "the profile's wave runs while the page is seen";
+    m_page->SetWindowShown(false);
+    m_page->PushPreview();
+    WaitUntil([] { return false; }, 50); // a step under way finishes
+    EXPECT_FALSE(moving());
+    m_page->SetWindowShown(true);
+    m_page->PushPreview();
+    EXPECT_TRUE(moving()) << "shown again, the lamps move on at once";
+}
+
 } // namespace
 } // namespace kx::model::test

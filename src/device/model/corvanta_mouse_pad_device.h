@@ -33,6 +33,8 @@ public:
     // --- Base operations the pad overrides ----------------------------------------
     void BuildPage() override;
     int ApplyLightSettings() override;
+    // The base push; it also tells the preview whether anyone sees the lamps.
+    void PushPreview() override;
     void OnConnected() override;
     void OnRefreshRequest() override;
     void RefreshPowerStatus() override;
@@ -113,6 +115,8 @@ private:
     std::atomic<std::uint8_t> m_previewMode{0};
     std::atomic<std::uint8_t> m_previewSpeed{0};
     std::atomic<bool> m_previewDirty{false};
+    // Unseen and not streamed, the lamps need no steps (the push tells).
+    std::atomic<bool> m_pageSeen{true};
     PadEffectState m_effects; // under the preview lock
     LightOverlays m_overlays; // under the preview lock
     mutable std::mutex m_effectLock;

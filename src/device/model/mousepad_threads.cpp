@@ -62,6 +62,13 @@ void CCorvantaMousePadDevice::PreviewLoop(std::stop_token stop, WorkerThread& se
             stillDrawn = false;
             continue;
         }
+        if (!m_pageSeen.load() && PushPeriodMs(false) == 0) {
+            // Nobody sees the lamps and nothing is sent: the push wakes us when
+            // the page is shown again.
+            if (!self.Wait(stop, kPreviewIdleRecheck * 600))
+                break;
+            continue;
+        }
         const std::uint8_t mode = m_previewMode.load();
         const Clock::time_point now = Clock::now();
         if (m_previewDirty.exchange(false) || mode != lastMode) {
@@ -145,6 +152,14 @@ void CCorvantaMousePadDevice::RunPreviewStep(std::uint8_t mode) {
 void CCorvantaMousePadDevice::LightPatternKeys() {
     std::lock_guard lock(m_previewLock);
     LightLampsFromRing(m_ring, LampLevels(m_reactive.data(), m_previewColors.size()));
+}
+
+void CCorvantaMousePadDevice::PushPreview() {
+    // Shown on screen: the selected tab of a window that is neither hidden nor minimised.
+    const bool seen = isVisible() && IsWindowShown();
+    if (m_pageSeen.exchange(seen) != seen && seen)
+        RequestPreviewPass();
+    CCorvantaUSBDevice::PushPreview();
 }
 
 // --- Events ------------------------------------------------------------------------------
