@@ -126,7 +126,7 @@ struct Page {
         ctx.Factory().RegistControl("CSelectPanelUI", [] { return new CSelectPanelUI(); });
         pm = std::make_unique<ui::CPaintManagerUI>(&ctx);
         pm->Init(&host);
-        const DeviceLayoutRow& layout = DeviceLayouts()[kPageKeyboard];
+        const DeviceLayoutRow& layout = DeviceLayouts()[kx::kPageKeyboard];
         ui::CDialogBuilder builder;
         ui::CControlUI* root = builder.Create(layout.deviceLayout, nullptr, pm.get());
         pm->AttachDialog(root);
@@ -198,6 +198,11 @@ public:
             std::printf("keyboard at 100 pushes/s (step + overlays + push + stream): %.2f %% of "
                         "one core (target < 2 %%)\n",
                         100.0 * it->second / kPushPeriodNs);
+        // Each run of the mouse is one second of the program's CPU.
+        for (const auto& [name, ns] : m_cpuNs)
+            if (name.rfind("BM_MouseLive/", 0) == 0)
+                std::printf("mouse page shown, %s: %.2f %% of one core (target < 1 %%)\n",
+                            name.c_str(), 100.0 * ns / 1e9);
     }
 
 private:

@@ -139,6 +139,8 @@ protected:
     void StartPreviewThread();
     void PreviewLoop(std::stop_token stop, WorkerThread& self);
     void RequestPreviewPass();
+    // One live frame of the music mode to the mouse (preview thread).
+    int StreamLiveFrame();
     void TakeOverLight(const LightSetting& light);
     void PaintLights();
     void StoreStagesAndSend();

@@ -5,6 +5,7 @@
 
 #include "device/model/counter_step.h"
 #include "device/model/device_key_button.h"
+#include "device/model/preview_effects.h"
 #include "device/protocol/mouse_defs.h"
 #include "platform/debug_out.h"
 #include "ui/paint_manager.h"
@@ -21,7 +22,12 @@ constexpr int kRefreshDelayMs = 50;
 constexpr std::size_t kMinEventReport = 64;
 constexpr auto kPreviewTick = 2ms; // one counted tick of the step thresholds
 constexpr auto kEffectPeriod = 5ms;
+constexpr auto kPaintPeriod = 33ms; // the page's push paints no faster
+constexpr int kMaxCatchUpSteps = 32;
 constexpr auto kPreviewIdleRecheck = 100ms;
+constexpr auto kFramePeriod = 10ms; // the live frame cadence on the cable
+constexpr auto kFramePeriodWireless = 50ms;
+constexpr auto kFailedFramePause = 200ms;
 constexpr std::uint8_t kReactiveMode = 6;
 constexpr std::uint8_t kStillModes[] = {3, 10}; // static, off
 
@@ -50,6 +56,7 @@ MouseEffectState CCorvantaMouseDevice::EffectState() const {
 void CCorvantaMouseDevice::PreviewLoop(std::stop_token stop, WorkerThread& self) {
     using Clock = std::chrono::steady_clock;
     Clock::time_point next = Clock::now();
+    Clock::time_point nextFrame = next;
     std::uint8_t lastMode = 0xFF;
     bool stillDrawn = false;
     while (!stop.stop_requested()) {
@@ -73,19 +80,48 @@ void CCorvantaMouseDevice::PreviewLoop(std::stop_token stop, WorkerThread& self)
                 stillDrawn = true;
             }
         } else {
+            // Outside the music mode the mouse runs its effect itself and the
+            // steps only feed the picture, painted at most every kPaintPeriod:
+            // the steps due since the last pass run together, so the thread
+            // wakes at the paint's pace and the effect keeps its speed.
+            const bool batched = mode != kMouseMusicMode && mode < kMouseCustomModeFirst;
             if (now >= next) {
-                RunPreviewStep(mode);
                 const int threshold = MouseStepThreshold(mode, m_previewSpeed.load());
                 const Clock::duration period =
                     threshold == 0 ? Clock::duration(kEffectPeriod) : kPreviewTick * threshold;
-                next = std::max(next + period, now);
+                int steps = 0;
+                do {
+                    RunPreviewStep(mode);
+                    next += period;
+                } while (batched && now >= next && ++steps < kMaxCatchUpSteps);
+                if (next < now)
+                    next = now + period; // after a stall the effect goes on from now
             }
-            due = next;
+            due = batched ? std::max(next, now + kPaintPeriod) : next;
+        }
+        // The music mode's frames go out from here, at the link's cadence; the
+        // page itself is painted by the slower push.
+        if (mode == kMouseMusicMode) {
+            if (now >= nextFrame) {
+                if (StreamLiveFrame() != proto::kResultOk)
+                    self.Wait(stop, kFailedFramePause);
+                const auto cadence = m_command->IsWireless() ? kFramePeriodWireless : kFramePeriod;
+                nextFrame = nextFrame + cadence > Clock::now() ? nextFrame + cadence
+                                                               : Clock::now() + cadence;
+            }
+            due = std::min(due, nextFrame);
         }
         if (!self.WaitUntil(stop, due))
             break;
     }
     DebugOut::Line("MS灯光线程设定退出");
+}
+
+int CCorvantaMouseDevice::StreamLiveFrame() {
+    if (!m_softwareLight)
+        return proto::kResultOk;
+    const std::vector<std::uint8_t> frame = BaseLiveFrame(PreviewColors());
+    return m_command->StreamLiveColors(frame.data(), LiveFrameLength());
 }
 
 void CCorvantaMouseDevice::RunPreviewStep(std::uint8_t mode) {
@@ -175,19 +211,14 @@ void CCorvantaMouseDevice::PushPreview() {
     if (!m_softwareLight)
         return;
     const std::uint64_t version = m_previewVersion.load(std::memory_order_acquire);
-    if (version != m_paintedVersion) {
-        m_paintedVersion = version;
-        PaintLights();
-    }
-    // In the music mode the mouse shows what the program computes.
-    if (m_previewMode.load() == kMouseMusicMode)
-        CCorvantaUSBDevice::PushPreview();
+    if (version == m_paintedVersion)
+        return; // nothing new to show
+    m_paintedVersion = version;
+    PaintLights();
 }
 
 int CCorvantaMouseDevice::PushPeriodMs(bool pageShown) const {
-    if (m_previewMode.load() == kMouseMusicMode)
-        return CCorvantaUSBDevice::PushPeriodMs(pageShown);
-    return PaintPeriodMs(pageShown);
+    return PaintPeriodMs(pageShown); // the live frames go out from the preview thread
 }
 
 // --- Events ------------------------------------------------------------------------------
