@@ -430,7 +430,7 @@ std::vector<ConsoleCommand> FirmwareCommands() {
          }},
         {"dump",
          "dump info|defaults|keymap|leds|profile|colors G|frame|macro|shoot|power [N|MODEL]",
-         "show a memory area of the keyboard or mouse (behind a receiver: the paired device)",
+         "show a memory area of the keyboard, mouse or pad (behind a receiver: the paired device)",
          [](ConsoleContext& ctx, const std::vector<std::string>& args) {
              return RunDump(ctx, args);
          }},

@@ -61,7 +61,8 @@ std::optional<CCorvantaMousePadDevice::ReadResult> CCorvantaMousePadDevice::Read
 }
 
 void CCorvantaMousePadDevice::ReadProfileRecord(std::function<void(int)> then, bool light) {
-    m_command->SetSynchronised(false);
+    if (light)
+        m_command->SetSynchronised(false); // the pad's own light takes over
     const unsigned writes = m_recordWrites;
     OnDevice<std::optional<ReadResult>>(
         [this] { return ReadRecordFromDevice(); },
