@@ -60,6 +60,7 @@ inline constexpr int kKeepAlive = 1031;
 inline constexpr int kTrayMenu = 1032;
 inline constexpr int kProfileSwitch = 1055;
 inline constexpr int kGameRestore = 1066;
+inline constexpr int kScreenSampler = 1067; // whether the screen colours are needed
 } // namespace mainwnd_timer
 
 class CMainWnd : public ui::WindowImplBase,
@@ -88,6 +89,8 @@ public:
     void OnCopyData(audio::CopyDataKind kind, std::span<const int32_t> data) override;
     const audio::SpectrumBlock& LastSpectrum() const { return m_spectrum; }
     const audio::ScreenColourBlock& LastScreenColours() const { return m_screenColours; }
+    // Whether the screen sampler is asked to run (only for the screen colour mode).
+    bool ScreenSamplerWanted() const { return m_samplerOn; }
 
     // Shows and raises the window and refreshes the no-device hint.
     void ComeToFront();
@@ -182,6 +185,7 @@ private:
     void StartAudio();
     void StopAudio();
     void FeedMusic(audio::CopyDataKind kind);
+    void UpdateScreenSampler();
     MusicPresetFile MusicFile() const;
     Json::Value& MusicDevice(); // "Device" of "AudioFile.json", read on first use
     void ResetMusicPresets();
@@ -320,6 +324,7 @@ private:
     std::unique_ptr<audio::MusicMapping> m_music;
     Json::Value m_musicDevice;
     bool m_musicLoaded = false;
+    bool m_samplerOn = false;
     MusicWnd* m_musicWnd = nullptr; // while it is open
     audio::SpectrumBlock m_spectrum{};
     audio::ScreenColourBlock m_screenColours{};

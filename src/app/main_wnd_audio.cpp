@@ -20,6 +20,8 @@ namespace kx {
 namespace {
 
 constexpr qint64 kLogEveryMs = 1000; // the debug output shows the flow, not every block
+constexpr int kSamplerCheckMs = 1000;
+constexpr std::uint8_t kScreenColourMode = 30;
 
 std::string Describe(audio::CopyDataKind kind, std::span<const int32_t> data) {
     if (kind == audio::CopyDataKind::Spectrum) {
@@ -58,8 +60,23 @@ void CMainWnd::StartAudio() {
         m_audio->SetSamplerArea(qRound(area.x() * ratio), qRound(area.y() * ratio),
                                 qRound(area.width() * ratio), qRound(area.height() * ratio));
     }
-    m_audio->Command(CAudioRecorImpl::kCommandKey, CAudioRecorImpl::kStartSampler);
+    UpdateScreenSampler();
+    if (ui::CControlUI* root = GetPaintManager().GetRoot())
+        GetPaintManager().SetTimer(root, mainwnd_timer::kScreenSampler, kSamplerCheckMs);
     m_audio->Command(CAudioRecorImpl::kCommandKey, CAudioRecorImpl::kStartCapture);
+}
+
+// The screen colours only light the keyboard's screen colour mode: the sampler
+// (a few hundred X round trips a second) runs while that mode is on.
+void CMainWnd::UpdateScreenSampler() {
+    using audio::CAudioRecorImpl;
+    model::CCorvantaUSBDevice* keyboard = MusicTarget(kPageKeyboard);
+    const bool wanted = keyboard && keyboard->GetLightSettingRecord().mode == kScreenColourMode;
+    if (!m_audio || wanted == m_samplerOn)
+        return;
+    m_samplerOn = wanted;
+    m_audio->Command(CAudioRecorImpl::kCommandKey,
+                     wanted ? CAudioRecorImpl::kStartSampler : CAudioRecorImpl::kStopSampler);
 }
 
 void CMainWnd::StopAudio() {

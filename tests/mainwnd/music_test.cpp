@@ -127,6 +127,15 @@ TEST_F(MusicLightTest, ScreenColoursFillTheScreenColourMode) {
     EXPECT_EQ(m_wnd->LastScreenColours()[2], 0xC0);
 }
 
+TEST_F(MusicLightTest, TheScreenIsSampledOnlyForTheScreenColourMode) {
+    PickMode(18);
+    EXPECT_TRUE(WaitUntil([this] { return !m_wnd->ScreenSamplerWanted(); }, 3000));
+    PickMode(30);
+    EXPECT_TRUE(WaitUntil([this] { return m_wnd->ScreenSamplerWanted(); }, 3000));
+    PickMode(29);
+    EXPECT_TRUE(WaitUntil([this] { return !m_wnd->ScreenSamplerWanted(); }, 3000));
+}
+
 TEST_F(MusicLightTest, CopiedBlocksNeverOverrunTheirBuffers) {
     std::vector<int32_t> longer(4000, 7);
     m_wnd->OnCopyData(audio::CopyDataKind::Spectrum, longer);
