@@ -4,7 +4,7 @@
 #pragma once
 
 #include "audio/audio_blocks.h"
-#include "audio/spectrum_analyzer.h"
+#include "audio/frequency_analyzer.h"
 #include "platform/audio/loopback_capture.h"
 
 #include <QObject>

@@ -33,9 +33,10 @@ class TonePlayer {
 public:
     TonePlayer(const std::string& server, const std::string& sink, double hz) {
         m_thread = std::jthread([=](std::stop_token stop) {
-            const pa_sample_spec spec{PA_SAMPLE_S16LE, 48000, 2};
-            pa_simple* out = pa_simple_new(server.c_str(), "kx tone", PA_STREAM_PLAYBACK,
-                                           sink.c_str(), "tone", &spec, nullptr, nullptr, nullptr);
+            const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, 48000, 2};
+            pa_simple* out =
+                pa_simple_new(server.c_str(), "kx tone", PA_STREAM_PLAYBACK, sink.c_str(), "tone",
+                              &sampleFormat, nullptr, nullptr, nullptr);
             if (!out)
                 return;
             std::vector<int16_t> chunk(480 * 2);

@@ -39,9 +39,9 @@ class BurstPlayer {
 public:
     explicit BurstPlayer(const std::string& server) {
         m_thread = std::jthread([server](std::stop_token stop) {
-            const pa_sample_spec spec{PA_SAMPLE_S16LE, 48000, 2};
+            const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, 48000, 2};
             pa_simple* out = pa_simple_new(server.c_str(), "kx bursts", PA_STREAM_PLAYBACK, nullptr,
-                                           "bursts", &spec, nullptr, nullptr, nullptr);
+                                           "bursts", &sampleFormat, nullptr, nullptr, nullptr);
             if (!out)
                 return;
             std::minstd_rand random(5);

@@ -89,19 +89,21 @@ void OnSinkInfo(pa_context* context, const pa_sink_info* info, int eol, void* us
     }
     if (eol > 0 || s->stream || s->phase != Session::Phase::Connecting)
         return;
-    pa_sample_spec spec{PA_SAMPLE_S16LE, info->sample_spec.rate, info->sample_spec.channels};
-    if (!pa_sample_spec_valid(&spec) || !info->monitor_source_name) {
+    pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, info->sample_spec.rate,
+                                info->sample_spec.channels};
+    if (!pa_sample_spec_valid(&sampleFormat) || !info->monitor_source_name) {
         s->Fail("the default playback device has no usable format");
         return;
     }
     CaptureFormat format;
-    format.sampleRate = spec.rate;
-    format.channels = spec.channels;
-    format.blockAlign = static_cast<uint16_t>(spec.channels * 2);
-    format.bytesPerSecond = format.blockAlign * spec.rate;
+    format.sampleRate = sampleFormat.rate;
+    format.channels = sampleFormat.channels;
+    format.blockAlign = static_cast<uint16_t>(sampleFormat.channels * 2);
+    format.bytesPerSecond = format.blockAlign * sampleFormat.rate;
     s->sink->OnCaptureFormat(format);
 
-    s->stream = pa_stream_new(context, "Kestrelix light capture", &spec, &info->channel_map);
+    s->stream =
+        pa_stream_new(context, "Kestrelix light capture", &sampleFormat, &info->channel_map);
     if (!s->stream) {
         s->Fail(s->ContextError());
         return;
@@ -112,7 +114,7 @@ void OnSinkInfo(pa_context* context, const pa_sink_info* info, int eol, void* us
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.tlength = attr.prebuf = attr.minreq = static_cast<uint32_t>(-1);
     attr.fragsize = static_cast<uint32_t>(
-        pa_usec_to_bytes(LoopbackCapture::kFragmentMs * PA_USEC_PER_MSEC, &spec));
+        pa_usec_to_bytes(LoopbackCapture::kFragmentMs * PA_USEC_PER_MSEC, &sampleFormat));
     // Not movable: when the device goes the stream fails and the capture restarts
     // on whatever is the default then.
     const auto flags =

@@ -1,4 +1,4 @@
-#include "audio/spectrum_analyzer.h"
+#include "audio/frequency_analyzer.h"
 
 #include <gtest/gtest.h>
 
