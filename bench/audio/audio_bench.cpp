@@ -6,7 +6,7 @@
 // Targets: < 20 us per packet, < 1 % and < 3 % of one core, < 30 ms onset.
 #include "audio/audio_recor_impl.h"
 #include "audio/music_mapping.h"
-#include "audio/spectrum_analyzer.h"
+#include "audio/frequency_analyzer.h"
 #include "platform/screen/screen_sampler.h"
 #include "support/process.h"
 #include "support/pulse_server.h"
