@@ -1,0 +1,57 @@
+// One check per opening of the settings window: every target asked in turn,
+// rows handed out as they are known, the page status at the end. Runs on the
+// caller's thread (a worker); the sink decides where its calls land.
+#pragma once
+
+#include "platform/net/web_client.h"
+#include "update/update_info.h"
+#include "update/update_target.h"
+
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+namespace kx::update {
+
+inline constexpr std::size_t kReplyCapacity = 102400;
+
+struct CheckResult {
+    UpdateInfo info;
+    bool answered = false; // a 2xx reply of the expected shape came back
+};
+
+// One request and its evaluation: state 1 when the offered version is newer,
+// else 7; an unanswered check leaves the placeholder (state 7, installed text).
+CheckResult CheckUpdate(net::WebClient& client, const std::string& baseUrl,
+                        const UpdateTarget& target, net::WebCancel* cancel = nullptr);
+
+// Where an update of that name would be kept: "UpdateData" of the user's
+// cache folder, the name + ".exe"; empty for an empty name.
+std::filesystem::path LocalUpdateFile(const std::string& name);
+
+struct UpdateRow {
+    std::string shortName; // the row's caption ("AP" for the program)
+    UpdateInfo info;
+    bool checkable = false;
+    bool ticked = false;
+};
+
+struct UpdateCheckSink {
+    std::function<void(PageStatus)> status;
+    // The placeholder rows, before the first request.
+    std::function<void(const std::vector<UpdateRow>&)> rows;
+    std::function<void(int index, const UpdateRow&)> rowFilled;
+    // The rows with their check boxes as the check leaves them, and the page status.
+    std::function<void(const std::vector<UpdateRow>&, PageStatus)> finished;
+};
+
+struct CheckOptions {
+    std::string baseUrl;
+    std::filesystem::path dateFile; // written with today's date when a server answered
+};
+
+// False when cancelled before the end (the sink then hears no "finished").
+bool RunUpdateCheck(const std::vector<UpdateTarget>& targets, const CheckOptions& options,
+                    const UpdateCheckSink& sink, net::WebCancel* cancel = nullptr);
+
+} // namespace kx::update
