@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <sys/types.h>
 
 namespace kx::bench {
@@ -13,6 +14,7 @@ namespace kx::bench {
 struct ThreadUse {
     std::uint64_t cpuNs = 0;
     std::uint64_t switches = 0;
+    std::string name;
 };
 
 struct ProcessUse {
@@ -24,5 +26,9 @@ ProcessUse ReadProcessUse(pid_t pid);
 // What the threads used between the two readings (threads that ended
 // meanwhile count for what they had used up to the first reading only).
 ThreadUse UsedBetween(const ProcessUse& before, const ProcessUse& after);
+
+// One line per thread that used anything between the readings, busiest first:
+// where a figure comes from.
+void PrintThreads(const ProcessUse& before, const ProcessUse& after, double wallSeconds);
 
 } // namespace kx::bench

@@ -56,6 +56,8 @@ Figure Measure(pid_t pid, int seconds) {
     const ProcessUse b = ReadProcessUse(pid);
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     const ThreadUse used = UsedBetween(a, b);
+    if (std::getenv("KX_BENCH_THREADS"))
+        PrintThreads(a, b, wall);
     return {100.0 * used.cpuNs / 1e9 / wall, used.switches / wall,
             static_cast<int>(b.threads.size())};
 }

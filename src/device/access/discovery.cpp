@@ -1,4 +1,5 @@
 #include "device/access/discovery.h"
+#include "platform/thread_name.h"
 
 #include "platform/debug_out.h"
 
@@ -21,7 +22,10 @@ void Discovery::Start() {
     if (m_thread.joinable())
         return;
     m_finished = false;
-    m_thread = std::jthread([this](std::stop_token stop) { Run(stop); });
+    m_thread = std::jthread([this](std::stop_token stop) {
+        NameThisThread("kx discovery");
+        Run(stop);
+    });
 }
 
 void Discovery::Stop() {

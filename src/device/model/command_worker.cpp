@@ -1,5 +1,7 @@
 #include "device/model/command_worker.h"
 
+#include "platform/thread_name.h"
+
 namespace kx::model {
 
 void CommandWorker::Enqueue(Job job) {
@@ -7,7 +9,10 @@ void CommandWorker::Enqueue(Job job) {
         std::lock_guard lock(m_mutex);
         m_jobs.push_back(std::move(job));
         if (!m_thread.joinable()) {
-            m_thread = std::jthread([this](std::stop_token stop) { Run(stop); });
+            m_thread = std::jthread([this](std::stop_token stop) {
+                NameThisThread("kx commands");
+                Run(stop);
+            });
             m_threadId = m_thread.get_id();
         }
     }

@@ -181,6 +181,9 @@ private:
     std::atomic<std::uint8_t> m_previewMode{0};
     std::atomic<std::uint8_t> m_previewSpeed{0};
     std::atomic<bool> m_previewDirty{false};
+    // Whether the page was on screen at the last push: unseen, the preview
+    // only has to keep the music mode's frames going.
+    std::atomic<bool> m_pageSeen{true};
     MouseEffectState m_effects; // under the preview lock
     std::minstd_rand m_random{0x4D53};
     mutable std::mutex m_effectLock;

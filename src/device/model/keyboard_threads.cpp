@@ -46,7 +46,8 @@ void CCorvantaKeyboardDevice::ResetPreviewState() {
 
 void CCorvantaKeyboardDevice::StartPreviewThread() {
     m_previewThread.Start(
-        [this](std::stop_token stop, WorkerThread& self) { PreviewLoop(stop, self); });
+        [this](std::stop_token stop, WorkerThread& self) { PreviewLoop(stop, self); },
+        "kx kbd preview");
 }
 
 bool CCorvantaKeyboardDevice::PlaysCustomEffect(std::uint8_t mode) {
@@ -339,7 +340,8 @@ bool CCorvantaKeyboardDevice::SetEventInterface(const std::string& path, int kin
     ei->inputLength = ei->handle->GetCaps().inputReportByteLength;
     ei->open = true;
     ei->thread.Start(
-        [this, ei](std::stop_token stop, WorkerThread& self) { EventLoop(*ei, stop, self); });
+        [this, ei](std::stop_token stop, WorkerThread& self) { EventLoop(*ei, stop, self); },
+        "kx kbd events");
     return true;
 }
 

@@ -39,7 +39,8 @@ bool IsStill(std::uint8_t mode) {
 
 void CCorvantaMouseDevice::StartPreviewThread() {
     m_previewThread.Start(
-        [this](std::stop_token stop, WorkerThread& self) { PreviewLoop(stop, self); });
+        [this](std::stop_token stop, WorkerThread& self) { PreviewLoop(stop, self); },
+        "kx mouse preview");
 }
 
 void CCorvantaMouseDevice::RequestPreviewPass() {
@@ -67,6 +68,13 @@ void CCorvantaMouseDevice::PreviewLoop(std::stop_token stop, WorkerThread& self)
             continue;
         }
         const std::uint8_t mode = m_previewMode.load();
+        if (!m_pageSeen.load() && mode != kMouseMusicMode) {
+            // The mouse runs its effect itself and nobody sees the picture: the
+            // push wakes us when the page is shown again.
+            if (!self.Wait(stop, kPreviewIdleRecheck * 600))
+                break;
+            continue;
+        }
         const Clock::time_point now = Clock::now();
         if (m_previewDirty.exchange(false) || mode != lastMode) {
             stillDrawn = false;
@@ -208,6 +216,10 @@ void CCorvantaMouseDevice::PaintLights() {
 }
 
 void CCorvantaMouseDevice::PushPreview() {
+    // On screen: the selected tab of a window that is neither hidden nor minimised.
+    const bool seen = isVisible() && IsWindowShown();
+    if (m_pageSeen.exchange(seen) != seen && seen)
+        RequestPreviewPass();
     if (!m_softwareLight)
         return;
     const std::uint64_t version = m_previewVersion.load(std::memory_order_acquire);
@@ -286,9 +298,9 @@ bool CCorvantaMouseDevice::SetEventInterface(const std::string& path, int kind) 
     ei->caps = ei->handle->GetCollectionCaps();
     ei->inputLength = ei->handle->GetCaps().inputReportByteLength;
     ei->open = true;
-    ei->thread.Start([this, ei, kind](std::stop_token stop, WorkerThread& self) {
-        EventLoop(*ei, kind, stop, self);
-    });
+    ei->thread.Start([this, ei, kind](std::stop_token stop,
+                                      WorkerThread& self) { EventLoop(*ei, kind, stop, self); },
+                     "kx mouse events");
     return true;
 }
 

@@ -35,7 +35,8 @@ bool PlaysCustomEffect(std::uint8_t mode) {
 
 void CCorvantaMousePadDevice::StartPreviewThread() {
     m_previewThread.Start(
-        [this](std::stop_token stop, WorkerThread& self) { PreviewLoop(stop, self); });
+        [this](std::stop_token stop, WorkerThread& self) { PreviewLoop(stop, self); },
+        "kx pad preview");
 }
 
 void CCorvantaMousePadDevice::RequestPreviewPass() {
@@ -196,7 +197,8 @@ bool CCorvantaMousePadDevice::SetEventInterface(const std::string& path, int kin
     m_events.inputLength = m_events.handle->GetCaps().inputReportByteLength;
     m_events.open = true;
     m_events.thread.Start(
-        [this](std::stop_token stop, WorkerThread& self) { EventLoop(stop, self); });
+        [this](std::stop_token stop, WorkerThread& self) { EventLoop(stop, self); },
+        "kx pad events");
     return true;
 }
 

@@ -1,12 +1,17 @@
 #include "device/model/worker_thread.h"
 
+#include "platform/thread_name.h"
+
 namespace kx::model {
 
-bool WorkerThread::Start(Body body) {
+bool WorkerThread::Start(Body body, std::string name) {
     if (m_thread.joinable())
         return false;
     m_thread =
-        std::jthread([this, body = std::move(body)](std::stop_token stop) { body(stop, *this); });
+        std::jthread([this, body = std::move(body), name = std::move(name)](std::stop_token stop) {
+            NameThisThread(name);
+            body(stop, *this);
+        });
     return true;
 }
 

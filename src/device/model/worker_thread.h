@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <stop_token>
+#include <string>
 #include <thread>
 
 namespace kx::model {
@@ -20,8 +21,9 @@ public:
     WorkerThread(const WorkerThread&) = delete;
     WorkerThread& operator=(const WorkerThread&) = delete;
 
-    // Starts the body unless it runs already; false when it did.
-    bool Start(Body body);
+    // Starts the body unless it runs already; false when it did. The name is
+    // what the system shows for the thread.
+    bool Start(Body body, std::string name = "kx worker");
     // Requests the stop, wakes a waiting pass, joins. A body blocked elsewhere
     // must be released by its owner first (e.g. by closing its device).
     void Stop();

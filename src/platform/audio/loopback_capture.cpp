@@ -230,6 +230,8 @@ bool LoopbackCapture::Run() {
         return m_session && Running();
     auto s = std::make_unique<Session>(m_sink);
     s->loop = pa_threaded_mainloop_new();
+    if (s->loop)
+        pa_threaded_mainloop_set_name(s->loop, "kx sound");
     pa_mainloop_api* api = s->loop ? pa_threaded_mainloop_get_api(s->loop) : nullptr;
     s->context = api ? pa_context_new(api, "Kestrelix") : nullptr;
     if (!s->context) {

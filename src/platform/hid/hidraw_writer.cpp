@@ -1,4 +1,5 @@
 #include "platform/hid/hidraw_writer.h"
+#include "platform/thread_name.h"
 
 #include "platform/hid/fd_wait.h"
 
@@ -71,6 +72,7 @@ HidrawWriter::~HidrawWriter() {
 }
 
 void HidrawWriter::Run(std::shared_ptr<State> s) {
+    NameThisThread("kx hid writer");
     std::unique_lock lock(s->mutex);
     for (;;) {
         s->wake.wait(lock, [&] { return s->queued || s->stop; });

@@ -1,4 +1,5 @@
 #include "platform/screen/screen_sampler.h"
+#include "platform/thread_name.h"
 
 #include "platform/debug_out.h"
 
@@ -267,8 +268,10 @@ bool ScreenSampler::Start() {
     const size_t rows = GridOffsets(screen.height).size();
     m_state->shared = x->AttachSharedMemory(std::max<size_t>(1, rows) * screen.width * 4 + 4096);
     m_state->x = std::move(x);
-    m_state->thread =
-        std::jthread([state = m_state.get()](std::stop_token st) { state->Loop(st); });
+    m_state->thread = std::jthread([state = m_state.get()](std::stop_token st) {
+        NameThisThread("kx screen");
+        state->Loop(st);
+    });
     return true;
 }
 
