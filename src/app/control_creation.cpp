@@ -7,13 +7,19 @@
 #include "device/model/select_panel.h"
 #include "panels/audio_record_ui.h"
 #include "panels/chart_view_ui.h"
+#include "panels/circle_progress_ui.h"
+#include "panels/cloud_share_list_item_ui.h"
 #include "panels/device_option_ui.h"
 #include "panels/device_profile_ui.h"
+#include "panels/hand_img_button_ui.h"
+#include "panels/hand_img_select_button_ui.h"
 #include "panels/key_set_control_ui.h"
 #include "panels/light_control_ui.h"
 #include "panels/macro_control_ui.h"
 #include "panels/mp_device_power_ui.h"
 #include "panels/redio_macro_button_ui.h"
+#include "panels/update_info_list_item_ui.h"
+#include "panels/wnd_ui.h"
 #include "ui/control_factory.h"
 #include "ui/dialog_builder.h"
 
@@ -40,6 +46,12 @@ const std::vector<ControlClass>& ControlClasses() {
         {"RedioMacroButton", [] { return new panels::CRedioMacroButtonUI(); }},
         {"AudioRecord", [] { return new panels::CAudioRecordUI(); }},
         {"ChartView", [] { return new panels::CChartViewUI(); }},
+        {"UpdateInfoListItem", [] { return new panels::CUpdateInfoListItemUI(); }},
+        {"CircleProgress", [] { return new panels::CCircleProgressUI(); }},
+        {"Wnd", [] { return new panels::CWndUI(); }},
+        {"HandImgButton", [] { return new panels::CHandImgButtonUI(); }},
+        {"HandImgSelectButton", [] { return new panels::CHandImgSelectButtonUI(); }},
+        {"CloudShareListItemUI", [] { return new panels::CCloudShareListItemUI(); }},
     };
     return classes;
 }

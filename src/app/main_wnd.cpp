@@ -57,8 +57,10 @@ void CMainWnd::SetProgramBus(ProgramBus* bus) {
     bus->onGameEvent = [this](int event, int kind, int mode, std::function<void(bool)> done) {
         m_gameEvents.Post({event, kind, mode}, std::move(done));
     };
-    // The settings window that takes updater progress is not part of the program yet.
-    bus->onUpdaterProgress = [](int, int) {};
+    bus->onUpdaterProgress = [this](int wParam, int lParam) {
+        HandleSettingsMessage(mainmsg::kUpdaterProgress, static_cast<uintptr_t>(wParam), lParam);
+    };
+    bus->onOpenSettings = [this] { PostMessage(mainmsg::kOpenSettings); };
 }
 
 void CMainWnd::InitWindow() {
@@ -118,6 +120,10 @@ void CMainWnd::Notify(ui::TNotifyUI& msg) {
 }
 
 intptr_t CMainWnd::HandleMessage(unsigned msg, uintptr_t wParam, intptr_t lParam, bool& handled) {
+    if (HandleSettingsMessage(msg, wParam, lParam)) {
+        handled = true;
+        return 0;
+    }
     switch (msg) {
     case mainmsg::kLinkStateHint:
         handled = true;

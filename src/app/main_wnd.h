@@ -15,6 +15,7 @@
 #include "ui/resource_manager.h"
 #include "ui/tray_icon.h"
 #include "ui/window_impl_base.h"
+#include "update/update_target.h"
 
 #include <QFileDialog>
 #include <QPointer>
@@ -47,6 +48,7 @@ class ProgramBus;
 class CDeviceHook;
 class HookDispatch;
 class CAboutWnd;
+class CSetWnd;
 class MusicWnd;
 class CMsgWnd;
 class LanguageService;
@@ -145,6 +147,11 @@ public:
     void MenuCommand(const QString& item);
     void TrayClicked(bool left);
     CAboutWnd* AboutWindow() const { return m_about; }
+    // The settings window, modal until closed; near the settings button or centred.
+    void OpenSettings(bool nearButton);
+    CSetWnd* SettingsWindow() const { return m_setWnd; } // while it is open
+    // What each device page reports for the update check now.
+    std::array<update::PageVersion, kPageCount> PageVersions();
     // The input hook's messages, for the macro recording and the key capture.
     HookDispatch& InputHook() { return *m_hookDispatch; }
 
@@ -205,6 +212,9 @@ private:
     void SetWindowHiddenOnDevices(bool hidden);
     void ResumePushes();
     void OpenAbout();
+    void OnSettingsButton(ui::TNotifyUI& msg, int);
+    // 3093, 3094, 3072 and the updater's progress; false for other messages.
+    bool HandleSettingsMessage(unsigned msg, uintptr_t wParam, intptr_t lParam);
     void InstallShellServices();
     void RemoveShellServices();
     void OnLanguageChanged(int index);
@@ -306,6 +316,7 @@ private:
     ProgramBus* m_bus = nullptr;
     ui::CTrayIcon m_tray;
     CAboutWnd* m_about = nullptr;
+    CSetWnd* m_setWnd = nullptr; // while it is open
     // The message box and the file dialog while one is open (closed with the child windows).
     CMsgWnd* m_message = nullptr;
     panels::CColorSelectWnd* m_colorPicker = nullptr; // while one is open

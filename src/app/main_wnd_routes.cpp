@@ -17,6 +17,7 @@ const std::vector<CMainWnd::Route>& CMainWnd::Routes() {
         std::vector<Route> r = {
             {"click", "closebtn", false, false, 0, &W::OnCloseButton},
             {"click", "skinbtn", false, false, 0, &W::OnSkinButton},
+            {"click", "setbtn", false, false, 0, &W::OnSettingsButton},
             {"click", "nodevice_ok_btn", false, false, 0, &W::OnNoDeviceOk},
             {"click", "control_light_status", false, false, 0, &W::OnLightControlButton},
             {"click", "device_select_prev", false, true, 0, &W::OnSelectNeighbour},

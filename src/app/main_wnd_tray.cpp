@@ -4,6 +4,7 @@
 #include "app/about_wnd.h"
 #include "app/main_wnd_parts.h"
 #include "app/msg_wnd.h"
+#include "app/set_wnd.h"
 #include "panels/color_select_wnd.h"
 #include "ui/kx_ui.h"
 
@@ -71,9 +72,10 @@ void CMainWnd::MenuCommand(const QString& item) {
         Close(0);
     } else if (item == QLatin1String("about_menu")) {
         OpenAbout();
+    } else if (item == QLatin1String("setwnd_menu")) {
+        OpenSettings(false);
     }
-    // "setwnd_menu" opens the settings window once it exists; macro actions go to
-    // the macro editor.
+    // Macro actions go to the macro editor.
 }
 
 void CMainWnd::OpenAbout() {
@@ -91,6 +93,8 @@ void CMainWnd::OpenAbout() {
 void CMainWnd::CloseChildWindows() {
     if (m_about)
         m_about->Close(0);
+    if (m_setWnd)
+        m_setWnd->Close(0);
     if (m_message)
         m_message->Close(0);
     if (m_colorPicker)

@@ -64,6 +64,11 @@ bool ProgramBus::Game_Death(int kind, int mode) {
     return Game(kGameDeath, kind, mode);
 }
 
+void ProgramBus::OpenSettings() {
+    if (onOpenSettings)
+        onOpenSettings();
+}
+
 void ProgramBus::UpdaterProgress(int wParam, int lParam) {
     if (onUpdaterProgress)
         onUpdaterProgress(wParam, lParam);

@@ -25,6 +25,7 @@ public:
     // 100 ms); a bus caller's reply waits for it.
     std::function<void(int event, int kind, int mode, std::function<void(bool)> done)> onGameEvent;
     std::function<void(int wParam, int lParam)> onUpdaterProgress;
+    std::function<void()> onOpenSettings;
 
     // Sent by the main window.
     void AnnounceStarted(bool lightControl) { emit Started(1, lightControl ? 1 : 0); }
@@ -53,6 +54,8 @@ public slots:
     Q_SCRIPTABLE bool Game_Death(int kind, int mode);
     // Progress of the updater, passed on to the settings window when it is open.
     Q_SCRIPTABLE void UpdaterProgress(int wParam, int lParam);
+    // Opens the settings window centred over the main window.
+    Q_SCRIPTABLE void OpenSettings();
 
 signals:
     Q_SCRIPTABLE void Started(int kind, int lightControl);

@@ -1,0 +1,80 @@
+// The settings window: the interface language, and the update check of the
+// program and the connected devices with one row per target. Modal over the
+// main window; the check runs on a worker thread and hands every row change
+// to this window's thread.
+#pragma once
+
+#include "platform/net/web_client.h"
+#include "ui/window_impl_base.h"
+#include "update/update_check.h"
+
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace kx {
+
+namespace panels {
+class CUpdateInfoListItemUI;
+}
+
+class CSetWnd : public ui::WindowImplBase {
+public:
+    // Close code of the window's own close requests ("closebtn", "laterbtn",
+    // after an updater report): refused while a row waits for the updater.
+    // The window system's close (code 0) always closes the window.
+    static constexpr int kRequestClose = 2;
+    static constexpr int kRingTimer = 1;
+
+    struct Setup {
+        int languageIndex = 0;
+        QString languageConfig; // "Language.config"
+        std::vector<update::UpdateTarget> targets;
+        update::CheckOptions check;
+        // Messages to the owner: 3089 (language index), 3094.
+        std::function<void(unsigned msg, uintptr_t wParam)> toOwner;
+    };
+
+    explicit CSetWnd(ui::CResourceContext* context) : WindowImplBase(context) {}
+    ~CSetWnd() override;
+    QString GetSkinFile() override { return QStringLiteral("XML\\setwnd.xml"); }
+    QString GetWindowClassName() const override { return QStringLiteral("SetWnd"); }
+    ui::CControlUI* CreateControl(const QString& className) override;
+    void SetUp(Setup setup) { m_setup = std::move(setup); }
+    void Notify(ui::TNotifyUI& msg) override;
+    void OnClick(ui::TNotifyUI& msg) override;
+    intptr_t HandleMessage(unsigned msg, uintptr_t wParam, intptr_t lParam, bool& handled) override;
+
+    update::PageStatus Status() const { return m_status; }
+    int RowCount() const;
+    panels::CUpdateInfoListItemUI* Row(int index) const;
+    bool CheckRunning() const { return m_check.joinable(); }
+    bool CheckDone() const { return m_checkDone; }
+    QString LastCheckDate() const { return m_date; }
+
+private:
+    void FillLanguages();
+    void StartCheck();
+    void StopCheck();
+    void ShowStatus(update::PageStatus status);
+    void ShowRows(const std::vector<update::UpdateRow>& rows);
+    void FillRow(int index, const update::UpdateRow& row);
+    void Finish(const std::vector<update::UpdateRow>& rows, update::PageStatus status);
+    void ShowUpdateButton(bool show);
+    void OnTicked();
+    void Confirm();
+    bool AnyBusy() const;
+    int UpdatingRow() const;
+    void OnUpdaterProgress(int wParam, int lParam);
+    void Tell(unsigned msg, uintptr_t wParam);
+
+    Setup m_setup;
+    update::PageStatus m_status = update::PageStatus::Checking;
+    QString m_date;
+    std::thread m_check;
+    net::WebCancel m_cancel;
+    bool m_checkDone = false;
+    int m_lastReport = 0;
+};
+
+} // namespace kx

@@ -1,0 +1,268 @@
+// The settings window from the real skin against a loopback update server,
+// alone and opened from the main window.
+#include "main_wnd_fixture.h"
+#include "support/http_test_server.h"
+
+#include "app/set_wnd.h"
+#include "app/window_messages.h"
+#include "panels/update_info_list_item_ui.h"
+#include "update/update_time_file.h"
+
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace kx {
+namespace {
+
+using test::HttpAnswer;
+using test::HttpRequest;
+using test::HttpTestServer;
+using test::WaitUntil;
+using update::PageStatus;
+using update::RowState;
+
+std::string Reply(const std::string& version) {
+    return R"({"path":"https://dl.example.com/f.bin","name":"fw","version_name":")" + version +
+           R"(","version":")" + version + R"(","device_id":3})";
+}
+
+// Answers by model: the mouse is offered 0103, everything else its own version.
+HttpAnswer ByModel(const HttpRequest& r) {
+    if (r.body.find("Lorien") != std::string::npos)
+        return {200, Reply("0103")};
+    return {200, Reply("10")};
+}
+
+class SetWndTest : public ::testing::Test {
+protected:
+    SetWndTest() {
+        setenv("no_proxy", "127.0.0.1,localhost", 1);
+        setenv("XDG_CACHE_HOME", m_dir.Path().c_str(), 1);
+        m_ctx.SetResourcePath(QString::fromStdString((paths::ProgramFolder() / "skin").string()));
+        m_ctx.Resources().LoadResource("res.xml");
+        m_ctx.Resources().LoadLanguage("lan_en.xml");
+        RegisterControlClasses(m_ctx.Factory());
+    }
+    // Opens the window (not modal) on `url` with the mouse and the program.
+    void Open(const std::string& url) {
+        CSetWnd::Setup s;
+        s.languageIndex = 1;
+        s.languageConfig =
+            QString::fromStdString((paths::DefaultDataFolder() / "Language.config").string());
+        s.targets = {{1, 1, 0x0102, "ZENTH", "Lorien", "MS", "MS", ""},
+                     {0, 1, 10, "ZENTH", "ALL", "Gaming device", "AP", "V0.1.0"}};
+        s.check = {url, m_dateFile};
+        s.toOwner = [this](unsigned msg, uintptr_t w) { m_told.emplace_back(msg, w); };
+        m_wnd.SetUp(std::move(s));
+        ASSERT_TRUE(m_wnd.Create(nullptr, "settings", ui::wndstyle::kTool));
+        m_wnd.ShowWindow(true);
+    }
+    ui::CControlUI* Find(const char* name) { return m_wnd.GetPaintManager().FindControl(name); }
+    void Click(const char* name) { m_wnd.GetPaintManager().SendNotify(Find(name), "click"); }
+    QString Text(int row, const char* child) {
+        auto* c = m_wnd.Row(row)->findChild<ui::CControlUI*>(QString::fromLatin1(child));
+        return c ? c->GetText() : QString();
+    }
+    int Told(unsigned msg) const {
+        return static_cast<int>(std::count_if(m_told.begin(), m_told.end(),
+                                              [msg](const auto& t) { return t.first == msg; }));
+    }
+
+    test::TempDir m_dir;
+    std::filesystem::path m_dateFile = std::filesystem::path(m_dir.Path()) / "updatetime.config";
+    ui::CResourceContext m_ctx;
+    CSetWnd m_wnd{&m_ctx};
+    std::vector<std::pair<unsigned, uintptr_t>> m_told;
+};
+
+TEST_F(SetWndTest, RowsStatusConfirmAndTheUpdatersReports) {
+    HttpTestServer server(ByModel);
+    Open(server.Url());
+    ASSERT_TRUE(WaitUntil([this] { return m_wnd.CheckDone(); }));
+    ASSERT_EQ(m_wnd.RowCount(), 2);
+    panels::CUpdateInfoListItemUI* mouse = m_wnd.Row(0);
+    EXPECT_EQ(Text(0, "check_name_select"), "MS");
+    EXPECT_EQ(Text(0, "OldRev"), "V0102");
+    EXPECT_EQ(Text(0, "updateRev"), "V0103");
+    EXPECT_EQ(Text(0, "update_status_text"), "Update available");
+    EXPECT_TRUE(mouse->IsTicked() && mouse->IsCheckEnabled());
+    EXPECT_EQ(Text(1, "check_name_select"), "AP");
+    EXPECT_EQ(Text(1, "OldRev"), "V0.1.0");
+    EXPECT_FALSE(m_wnd.Row(1)->findChild<ui::CControlUI*>("updateRev")->IsVisible());
+    EXPECT_EQ(Text(1, "update_status_text"), "Up to date");
+    EXPECT_FALSE(m_wnd.Row(1)->IsCheckEnabled());
+    EXPECT_EQ(m_wnd.Status(), PageStatus::HaveUpdate);
+    EXPECT_EQ(Find("Update_Status_text")->GetText(), "New versions are available.");
+    EXPECT_FALSE(Find("update_status_ring")->IsVisible());
+    EXPECT_TRUE(Find("update_fw_and_ap")->IsVisible() && Find("update_fw_and_ap")->IsEnabled());
+    EXPECT_EQ(update::ReadLastCheckDate(m_dateFile), update::TodayText());
+
+    // Unticking the only ticked row hides the update button; ticking shows it.
+    auto* check =
+        dynamic_cast<ui::COptionUI*>(mouse->findChild<ui::CControlUI*>("check_name_select"));
+    check->Selected(false);
+    EXPECT_FALSE(Find("update_fw_and_ap")->IsVisible());
+    check->Selected(true);
+    EXPECT_TRUE(Find("update_fw_and_ap")->IsVisible());
+
+    auto* tab = m_wnd.GetPaintManager().Find<ui::CTabLayoutUI>("get_update_tab_layout");
+    Click("update_fw_and_ap");
+    EXPECT_EQ(tab->GetCurSel(), 1);
+    Click("update_OK_btn");
+    EXPECT_EQ(tab->GetCurSel(), 0);
+    EXPECT_EQ(mouse->GetState(), RowState::DownloadWait);
+    EXPECT_EQ(Text(0, "update_status_text"), "Waiting to download");
+    EXPECT_FALSE(mouse->IsCheckEnabled());
+    EXPECT_FALSE(Find("update_fw_and_ap")->IsEnabled());
+
+    // A waiting row keeps the window open against its own close requests.
+    Click("closebtn");
+    EXPECT_TRUE(m_wnd.IsWindow());
+    Click("laterbtn");
+    EXPECT_TRUE(m_wnd.IsWindow());
+
+    m_wnd.SendMessage(mainmsg::kUpdaterProgress, 4, 40);
+    EXPECT_TRUE(m_wnd.IsWindow());
+    EXPECT_EQ(mouse->GetState(), RowState::Updating);
+    EXPECT_EQ(Text(0, "update_progress_value"), "40%");
+    EXPECT_TRUE(mouse->findChild<ui::CControlUI*>("update_progress_value")->IsVisible());
+    EXPECT_EQ(m_wnd.Status(), PageStatus::Updating);
+
+    EXPECT_EQ(Told(mainmsg::kClearUpdateMark), 0);
+    m_wnd.SendMessage(mainmsg::kUpdaterProgress, 1, 0);
+    EXPECT_EQ(mouse->GetState(), RowState::UpToDate);
+    EXPECT_EQ(Text(0, "OldRev"), "V0103");
+    EXPECT_TRUE(Text(0, "updateRev").isEmpty());
+    EXPECT_FALSE(mouse->IsTicked());
+    EXPECT_EQ(m_wnd.Status(), PageStatus::AllCurrent);
+    EXPECT_EQ(Told(mainmsg::kClearUpdateMark), 1);
+    EXPECT_EQ(Find("Update_Status_text")->GetText(),
+              "Everything is up to date. Last checked: " +
+                  QString::fromStdString(update::TodayText()));
+    EXPECT_FALSE(m_wnd.IsWindow())
+        << "nothing waits any more: the report's close request closes it";
+}
+
+TEST_F(SetWndTest, FailedReportsMarkTheRowUnlessItHadFinished) {
+    HttpTestServer server(ByModel);
+    Open(server.Url());
+    ASSERT_TRUE(WaitUntil([this] { return m_wnd.CheckDone(); }));
+    Click("update_OK_btn");
+    m_wnd.SendMessage(mainmsg::kUpdaterProgress, 3, 0);
+    EXPECT_EQ(m_wnd.Row(0)->GetState(), RowState::Failed);
+    EXPECT_EQ(Text(0, "update_status_text"), "Update failed");
+    EXPECT_FALSE(m_wnd.IsWindow()) << "a failed row does not wait";
+}
+
+TEST_F(SetWndTest, NoServerLeavesEveryRowCurrentAndSaysSo) {
+    const std::string url = "http://127.0.0.1:" + std::to_string(test::RefusingPort()) + "/api/";
+    Open(url);
+    ASSERT_TRUE(WaitUntil([this] { return m_wnd.CheckDone(); }));
+    ASSERT_EQ(m_wnd.RowCount(), 2);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(Text(k, "update_status_text"), "Up to date");
+        EXPECT_FALSE(m_wnd.Row(k)->IsCheckEnabled());
+    }
+    EXPECT_EQ(m_wnd.Status(), PageStatus::NoServer);
+    EXPECT_EQ(Find("Update_Status_text")->GetText(), "The update server could not be reached.");
+    EXPECT_FALSE(Find("update_fw_and_ap")->IsVisible());
+    EXPECT_FALSE(std::filesystem::exists(m_dateFile)) << "no server answered: no date";
+    EXPECT_EQ(Told(mainmsg::kClearUpdateMark), 0);
+    Click("closebtn");
+    EXPECT_FALSE(m_wnd.IsWindow());
+}
+
+TEST_F(SetWndTest, ClosingCancelsAWaitingCheckAtOnce) {
+    HttpTestServer server([](const HttpRequest& r) {
+        HttpAnswer a = ByModel(r);
+        a.delayMs = 10000;
+        return a;
+    });
+    Open(server.Url());
+    ASSERT_TRUE(WaitUntil([&] { return m_wnd.RowCount() == 2 && !server.Requests().empty(); }));
+    EXPECT_EQ(m_wnd.Status(), PageStatus::Checking);
+    EXPECT_TRUE(Find("update_status_ring")->IsVisible());
+    const auto start = std::chrono::steady_clock::now();
+    Click("closebtn");
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(m_wnd.IsWindow());
+    EXPECT_FALSE(m_wnd.CheckRunning());
+    EXPECT_LT(took, std::chrono::milliseconds(100));
+}
+
+TEST_F(SetWndTest, LanguageChoiceIsSentEvenWhenUnchanged) {
+    Open("");
+    ASSERT_TRUE(WaitUntil([this] { return m_wnd.CheckDone(); }));
+    auto* combo = m_wnd.GetPaintManager().Find<ui::CComboUI>("Language_combox_info");
+    ASSERT_EQ(combo->GetCount(), 2);
+    EXPECT_EQ(combo->GetItemText(0), "English");
+    EXPECT_EQ(combo->GetCurSel(), 1);
+    combo->SelectItem(0);
+    m_wnd.GetPaintManager().SendNotify(combo, ui::notify::kItemSelect);
+    ASSERT_GE(m_told.size(), 2u);
+    EXPECT_EQ(m_told[0], (std::pair<unsigned, uintptr_t>{mainmsg::kLanguageChanged, 0}));
+    EXPECT_EQ(m_told[1], (std::pair<unsigned, uintptr_t>{mainmsg::kLanguageChanged, 0}));
+}
+
+TEST_F(SetWndTest, TheWindowSystemsCloseClosesTheWindowEvenWhileARowWaits) {
+    HttpTestServer server(ByModel);
+    Open(server.Url());
+    ASSERT_TRUE(WaitUntil([this] { return m_wnd.CheckDone(); }));
+    Click("update_OK_btn");
+    m_wnd.Close(0);
+    EXPECT_FALSE(m_wnd.IsWindow());
+}
+
+// The main window with the keyboard connected: the gear button opens the
+// settings window listing the keyboard and the program.
+class MainSetWndTest : public test::MainWndTest {
+protected:
+    MainSetWndTest() : MainWndTest(0, {emu::DeviceModel::Keyboard}) {}
+};
+
+TEST_F(MainSetWndTest, GearButtonListsTheConnectedKeyboardAndTheProgram) {
+    setenv("no_proxy", "127.0.0.1,localhost", 1);
+    HttpTestServer server([](const HttpRequest& r) {
+        return r.body.find("Marsen") != std::string::npos ? HttpAnswer{200, Reply("ffff")}
+                                                          : HttpAnswer{200, Reply("1")};
+    });
+    setenv("KESTRELIX_UPDATE_URL", server.Url().c_str(), 1);
+    ASSERT_TRUE(WaitUntil([this] { return KeyboardLive(); }));
+    const int keyboardVersion = m_wnd->PageVersions()[kPageKeyboard].hidVersion;
+    ASSERT_NE(keyboardVersion, 0);
+    ui::CPaintManagerUI& pm = m_wnd->GetPaintManager();
+    auto* gear = dynamic_cast<ui::CButtonUI*>(pm.FindControl("setbtn"));
+    gear->SetForeImage(QStringLiteral("image/title/set_hot.svg")); // an update mark
+    std::vector<QString> rows;
+    bool checked = false;
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [&] {
+        CSetWnd* set = m_wnd->SettingsWindow();
+        if (!set || !set->CheckDone())
+            return;
+        poll->stop();
+        checked = true;
+        for (int k = 0; k < set->RowCount(); ++k)
+            rows.push_back(set->Row(k)->findChild<ui::CControlUI*>("check_name_select")->GetText() +
+                           " " + set->Row(k)->findChild<ui::CControlUI*>("OldRev")->GetText() +
+                           " " + set->Row(k)->findChild<ui::CControlUI*>("updateRev")->GetText());
+        set->GetPaintManager().SendNotify(set->GetPaintManager().FindControl("closebtn"), "click");
+    });
+    poll->start(10);
+    pm.SendNotify(gear, "click");
+    delete poll;
+    unsetenv("KESTRELIX_UPDATE_URL");
+    ASSERT_TRUE(checked);
+    char installed[16];
+    std::snprintf(installed, sizeof installed, "V%04x", keyboardVersion);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], QStringLiteral("Gaming device %1 Vffff").arg(installed));
+    EXPECT_TRUE(rows[1].startsWith("AP V")) << rows[1].toStdString();
+    EXPECT_EQ(m_wnd->SettingsWindow(), nullptr) << "forgotten once closed";
+    EXPECT_FALSE(gear->GetForeImage().isEmpty()) << "an update is offered: the mark stays";
+    m_wnd->SendMessage(mainmsg::kClearUpdateMark);
+    EXPECT_TRUE(gear->GetForeImage().isEmpty());
+}
+
+} // namespace
+} // namespace kx
