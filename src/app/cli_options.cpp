@@ -18,6 +18,8 @@ constexpr Flag kFlags[] = {
      "run one discovery pass and print the claimed device entries"},
     {"--probe", CliMode::Probe,
      "run one discovery pass, read every command collection found and print what it answered"},
+    {"--check-updates", CliMode::CheckUpdates,
+     "ask the update server about the program and the connected devices and print one line each"},
 };
 
 struct RunFlag {
@@ -65,7 +67,7 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
 
 void PrintUsage(std::ostream& out) {
     out << "usage: kestrelix [--demo] [--screenshot FILE]\n"
-           "       kestrelix --list-devices | --probe | --version | --help\n"
+           "       kestrelix --list-devices | --probe | --check-updates | --version | --help\n"
            "Configuration centre for the keyboard, mouse, mouse pad and headset.\n\n";
     auto line = [&out](const std::string& name, const char* help) {
         out << "  " << name << std::string(name.size() < 20 ? 20 - name.size() : 1, ' ') << help

@@ -7,7 +7,7 @@
 
 namespace kx {
 
-enum class CliMode { Run, Help, Version, ListDevices, Probe, Invalid };
+enum class CliMode { Run, Help, Version, ListDevices, Probe, CheckUpdates, Invalid };
 
 struct CliOptions {
     CliMode mode = CliMode::Run;

@@ -1,10 +1,12 @@
 #include "app/application.h"
+#include "app/check_updates_command.h"
 #include "app/cli_options.h"
 #include "app/list_devices_command.h"
 #include "app/probe_command.h"
 #include "device/access/discover_once.h"
 #include "platform/hid/default_backends.h"
 #include "platform/installed_version.h"
+#include "update/update_server.h"
 
 #include <iostream>
 
@@ -27,6 +29,13 @@ int main(int argc, char** argv) {
         return 0;
     case CliMode::ListDevices:
         return RunListDevices(*hid::MakeDefaultHidSystem(), std::cout, std::cerr);
+    case CliMode::CheckUpdates: {
+        const auto system = hid::MakeDefaultHidSystem();
+        const auto targets = update::BuildUpdateTargets(
+            PageVersionsOf(*system, DiscoverOnce(*system)), InstalledVersion(),
+            InstalledVersionText());
+        return RunCheckUpdates(targets, update::UpdateBaseUrl(), std::cout, std::cerr);
+    }
     case CliMode::Probe: {
         const auto system = hid::MakeDefaultHidSystem();
         std::vector<ClaimedEntry> claimed;

@@ -90,6 +90,7 @@ bool RunUpdateCheck(const std::vector<UpdateTarget>& targets, const CheckOptions
         if (!r.answered)
             ++failures;
         rows[k].info = std::move(r.info);
+        rows[k].answered = r.answered;
         Tell(sink.rowFilled, static_cast<int>(k), rows[k]);
         if (r.answered && !dated && !options.dateFile.empty())
             dated = WriteLastCheckDate(options.dateFile, TodayText());

@@ -34,6 +34,7 @@ struct UpdateRow {
     UpdateInfo info;
     bool checkable = false;
     bool ticked = false;
+    bool answered = false; // the target's server answered
 };
 
 struct UpdateCheckSink {
