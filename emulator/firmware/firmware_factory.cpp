@@ -1,5 +1,6 @@
 #include "firmware/firmware_factory.h"
 
+#include "firmware/headset_model.h"
 #include "firmware/keyboard_firmware.h"
 #include "firmware/mouse_model.h"
 #include "firmware/mousepad_model.h"
@@ -12,9 +13,11 @@ std::unique_ptr<DeviceFirmware> CreateFirmware(VirtualDevice& device,
     const bool mouse =
         device.Model() == DeviceModel::Mouse || device.Model() == DeviceModel::MouseReceiver;
     const bool pad = device.Model() == DeviceModel::MousePad;
+    const bool headset = device.Model() == DeviceModel::Headset;
     auto core = pairedKeyboard ? std::move(pairedKeyboard)
                 : mouse        ? std::make_shared<KeyboardCore>(MouseModel())
                 : pad          ? std::make_shared<KeyboardCore>(MousePadModel())
+                : headset      ? std::make_shared<KeyboardCore>(HeadsetModel())
                                : std::make_shared<KeyboardCore>();
     switch (device.Model()) {
     case DeviceModel::Keyboard:
@@ -32,6 +35,9 @@ std::unique_ptr<DeviceFirmware> CreateFirmware(VirtualDevice& device,
         break;
     case DeviceModel::MousePad:
         firmware = std::make_unique<KeyboardFirmware>(device.Bus(), std::move(core), "mousepad");
+        break;
+    case DeviceModel::Headset:
+        firmware = std::make_unique<HeadsetFirmware>(device.Bus(), std::move(core));
         break;
     default:
         return nullptr;

@@ -3,6 +3,7 @@
 #include "device/protocol/frame_format.h"
 #include "device/protocol/mousepad_defs.h"
 #include "firmware/firmware_factory.h"
+#include "firmware/headset_model.h"
 #include "firmware/keyboard_events.h"
 #include "firmware/mouse_model.h"
 
@@ -338,6 +339,33 @@ bool RunCount(ConsoleContext& ctx, const std::vector<std::string>& args) {
     return true;
 }
 
+// lamps [N|MODEL]: the headset's last lamp reports and the levels they set.
+bool RunLamps(ConsoleContext& ctx, const std::vector<std::string>& args) {
+    if (args.size() > 1)
+        return false;
+    bool any = false;
+    for (VirtualDevice* d : SelectDevices(ctx, args.empty() ? "" : args[0])) {
+        auto* headset = dynamic_cast<HeadsetFirmware*>(FirmwareOf(*d));
+        if (!headset)
+            continue;
+        any = true;
+        const auto reports = headset->LampReports();
+        ctx.out << InfoOf(d->Model()).name << " lamp reports " << headset->LampReportCount()
+                << ", the last push:\n";
+        const std::size_t last = std::min(reports.size(), proto::hs::kLampReportsPerPush);
+        for (std::size_t i = reports.size() - last; i < reports.size(); ++i)
+            PrintBytes(ctx.out, std::vector<uint8_t>(reports[i].begin(), reports[i].end()));
+        ctx.out << "levels (red green blue):";
+        for (const auto& lamp : headset->LampLevels())
+            ctx.out << " " << int(lamp[0]) << "/" << int(lamp[1]) << "/" << int(lamp[2]);
+        ctx.out << "\n";
+    }
+    if (!any)
+        ctx.out << "no headset\n";
+    ctx.out << std::flush;
+    return true;
+}
+
 } // namespace
 
 void InstallFirmware(std::vector<std::unique_ptr<VirtualDevice>>& devices, std::ostream* trace) {
@@ -423,6 +451,11 @@ std::vector<ConsoleCommand> FirmwareCommands() {
          [](ConsoleContext& ctx, const std::vector<std::string>& args) {
              return RunPhone(ctx, args);
          }},
+        {"lamps", "lamps [N|MODEL]",
+         "show the headset's last push of lamp reports and the lamp levels they set",
+         [](ConsoleContext& ctx, const std::vector<std::string>& args) {
+             return RunLamps(ctx, args);
+         }},
         {"count", "count CMD [N|MODEL]",
          "how many requests of command CMD (hex) arrived, and how many started a transfer",
          [](ConsoleContext& ctx, const std::vector<std::string>& args) {
@@ -430,7 +463,8 @@ std::vector<ConsoleCommand> FirmwareCommands() {
          }},
         {"dump",
          "dump info|defaults|keymap|leds|profile|colors G|frame|macro|shoot|power [N|MODEL]",
-         "show a memory area of the keyboard, mouse or pad (behind a receiver: the paired device)",
+         "show a memory area of the keyboard, mouse, pad or headset (behind a receiver: the paired "
+         "device)",
          [](ConsoleContext& ctx, const std::vector<std::string>& args) {
              return RunDump(ctx, args);
          }},

@@ -1,5 +1,6 @@
 #include "app/control_creation.h"
 
+#include "device/model/corvanta_di6533_device.h"
 #include "device/model/corvanta_keyboard_device.h"
 #include "device/model/corvanta_mouse_device.h"
 #include "device/model/corvanta_mouse_pad_device.h"
@@ -11,13 +12,16 @@
 #include "panels/cloud_share_list_item_ui.h"
 #include "panels/device_option_ui.h"
 #include "panels/device_profile_ui.h"
+#include "panels/eq_curve_ui.h"
 #include "panels/hand_img_button_ui.h"
 #include "panels/hand_img_select_button_ui.h"
 #include "panels/key_set_control_ui.h"
 #include "panels/light_control_ui.h"
 #include "panels/macro_control_ui.h"
+#include "panels/magic_control_ui.h"
 #include "panels/mp_device_power_ui.h"
 #include "panels/redio_macro_button_ui.h"
+#include "panels/voice6533_control_ui.h"
 #include "panels/update_info_list_item_ui.h"
 #include "panels/wnd_ui.h"
 #include "ui/control_factory.h"
@@ -33,6 +37,7 @@ const std::vector<ControlClass>& ControlClasses() {
         {"CorvantaKeyboardDevice", [] { return new model::CCorvantaKeyboardDevice(); }},
         {"CorvantaMouseDevice", [] { return new model::CCorvantaMouseDevice(); }},
         {"CorvantaMousePadDevice", [] { return new model::CCorvantaMousePadDevice(); }},
+        {"CorvantaDI6533Device", [] { return new model::CCorvantaDI6533Device(); }},
         // The device base serves the families whose own class is not built yet.
         {"CorvantaUSBDevice", [] { return new model::CCorvantaUSBDevice(); }},
         {"DeviceKeyButton", [] { return new model::CDeviceKeyButtonUI(); }},
@@ -46,6 +51,9 @@ const std::vector<ControlClass>& ControlClasses() {
         {"RedioMacroButton", [] { return new panels::CRedioMacroButtonUI(); }},
         {"AudioRecord", [] { return new panels::CAudioRecordUI(); }},
         {"ChartView", [] { return new panels::CChartViewUI(); }},
+        {"MagicControl", [] { return new panels::CMagicControlUI(); }},
+        {"Voice6533Control", [] { return new panels::CVoice6533ControlUI(); }},
+        {"EqCurve", [] { return new panels::CEqCurveUI(); }},
         {"UpdateInfoListItem", [] { return new panels::CUpdateInfoListItemUI(); }},
         {"CircleProgress", [] { return new panels::CCircleProgressUI(); }},
         {"Wnd", [] { return new panels::CWndUI(); }},

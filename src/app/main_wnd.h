@@ -185,6 +185,7 @@ private:
     static std::vector<Route> LightRoutes();
     static std::vector<Route> KeySetRoutes();
     static std::vector<Route> MacroRoutes();
+    static std::vector<Route> HeadsetRoutes();
     void InstallRoutes();
     void Startup();
     void OnWindowTimer(int id);
@@ -238,6 +239,8 @@ private:
     void OnProfileCombo(ui::TNotifyUI& msg, int);
     void OnProfileButton(ui::TNotifyUI& msg, int action);
     void OnSystemSetting(ui::TNotifyUI& msg, int);
+    // The headset's audio panels (main_wnd_headset.cpp).
+    void OnHeadsetControl(ui::TNotifyUI& msg, int);
     void OnProfileSwitchTimer();
     ProfileResult ResetProfile(model::CCorvantaUSBDevice* device, panels::CDeviceProfileUI* panel);
     // Lighting panel routes; the route's argument names the control, the

@@ -4,6 +4,7 @@
 
 #include "app/hook_dispatch.h"
 #include "app/main_wnd_parts.h"
+#include "app/msg_wnd.h"
 #include "device/model/corvanta_keyboard_device.h"
 #include "panels/device_option_ui.h"
 #include "panels/light_control_ui.h"
@@ -120,6 +121,7 @@ bool CMainWnd::CreatePage(int page, int supportedRow) {
 
     device->SetHidSystem(m_hid);
     device->SetMainWindow(this);
+    device->SetMessageSink([this](const QString& textId) { Ask(textId, MsgButtons::Notice); });
     device->SetLayoutPath(QString::fromLatin1(layout.deviceLayout));
     device->SetKeyCount(layout.keyCount);
     device->SetLightCount(layout.lightCount);
@@ -364,6 +366,9 @@ void CMainWnd::Attach(int index) {
     panels::CDeviceOptionUI* entry = Entry(i);
     if (!entry)
         return;
+    // The headset's one collection carries its events beside the commands.
+    if (e.deviceType == kTypeHeadset)
+        device->SetEventInterface(e.path, e.deviceType);
     if (!receiver)
         ShowEntry(i, true, ConnectedEntries() == 0);
     // The entry of a receiver connection shows itself once the link answers.
@@ -487,6 +492,8 @@ void CMainWnd::Detach(int index) {
     t.SetOpen(false);
     t.WiredDevice().Close();
     t.WirelessDevice().Close();
+    if (e.deviceType == kTypeHeadset)
+        device->CloseEventInterface(e.deviceType);
     HideEntry(EntryOfPage(device->GetPageIndex()));
 }
 

@@ -54,24 +54,19 @@ const std::vector<CMainWnd::Route>& CMainWnd::Routes() {
         const char* clickNames[] = {
             "shootdate_save_btn",   "shootdate_reset_btn",  "shootdate_import_btn",
             "shootdate_export_btn", "bullet_selected_prev", "bullet_selected_next",
-            "hs_EQ_btn_save",       "hs_EQ_btn_delete",
         };
         for (const char* n : clickNames)
             r.push_back({"click", n, false, true, 0, nullptr});
         for (const auto& route : ProfileRoutes())
             r.push_back(route);
-        const char* selectPrefixes[] = {"shoot_gun_op_", "bullet_op_", "magic_option_",
-                                        "6533_eq_option_"};
+        const char* selectPrefixes[] = {"shoot_gun_op_", "bullet_op_"};
         for (const char* n : selectPrefixes)
             r.push_back({"selectchanged", n, true, true, 0, nullptr});
-        const char* selectNames[] = {"bullet_x_check", "bullet_y_check", "magic_enable_option",
-                                     "6533_MicIn_option", "6533_MicMoniter_option"};
+        const char* selectNames[] = {"bullet_x_check", "bullet_y_check"};
         for (const char* n : selectNames)
             r.push_back({"selectchanged", n, false, true, 0, nullptr});
-        const char* valuePrefixes[] = {"zenth_DPI_slider_", "zenth_DPI_edit_",
-                                       "6533_eq_hz_slider_"};
-        const char* valueNames[] = {"bullet_x_eidt", "bullet_y_eidt", "bullet_delay_eidt",
-                                    "6533_MicIn_slider", "6533_MicMoniter_slider"};
+        const char* valuePrefixes[] = {"zenth_DPI_slider_", "zenth_DPI_edit_"};
+        const char* valueNames[] = {"bullet_x_eidt", "bullet_y_eidt", "bullet_delay_eidt"};
         for (const char* type : {"valuechanged", "movevaluechanged", "killfocus"}) {
             for (const char* n : valuePrefixes)
                 r.push_back({type, n, true, true, 0, nullptr});
@@ -91,9 +86,8 @@ const std::vector<CMainWnd::Route>& CMainWnd::Routes() {
                  {"pointer_speed_slider", "scroll_speed_slider", "double_click_slider"})
                 r.push_back({type, n, false, true, 0, &W::OnSystemSetting});
         }
-        const char* comboNames[] = {"custom_eq_name_combo"};
-        for (const char* n : comboNames)
-            r.push_back({"itemselect", n, false, true, 0, nullptr});
+        for (const auto& route : HeadsetRoutes())
+            r.push_back(route);
         for (const auto& route : LightRoutes())
             r.push_back(route);
         for (const auto& route : KeySetRoutes())

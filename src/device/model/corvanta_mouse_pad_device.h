@@ -18,6 +18,7 @@
 #include "profile/light_config.h"
 
 #include <atomic>
+#include <memory>
 #include <optional>
 
 namespace kx::model {
@@ -63,7 +64,7 @@ public:
     // `light`, its light bytes stay as they are); `then` gets 1 or 0.
     void ReadProfileRecord(std::function<void(int)> then = {}, bool light = true);
     // One preview step of `mode`, as the preview thread runs it (without overlays).
-    void RunPreviewStep(std::uint8_t mode);
+    virtual void RunPreviewStep(std::uint8_t mode);
     void ShowPhoneKind(std::uint8_t kind);
 
     // --- State for the page and for tests -----------------------------------------
@@ -76,6 +77,14 @@ public:
     PadEffectState EffectState() const;
 
 protected:
+    // A lit family that runs the pad's code over its own page and profile
+    // data (the headset).
+    CCorvantaMousePadDevice(std::unique_ptr<CBasicProfiledata> profile, QString lampPanel);
+    // Whether anyone sees the lamps; seen again, they get a fresh preview pass.
+    void NotePageSeen(bool seen) {
+        if (m_pageSeen.exchange(seen) != seen && seen)
+            RequestPreviewPass();
+    }
     struct ReadResult {
         std::uint8_t profile = 0;
         std::array<std::uint8_t, proto::pad::kRecordRead> bytes{};
@@ -102,7 +111,9 @@ private:
     };
     void EventLoop(std::stop_token stop, WorkerThread& self);
 
-    CBasicProfiledata m_profile;
+    std::unique_ptr<CBasicProfiledata> m_profileData;
+    CBasicProfiledata& m_profile;
+    QString m_lampPanel;
     LightNameLists m_lightNames;
     std::vector<std::string> m_macroNames;
     std::vector<CustomEffect> m_customEffects;

@@ -131,6 +131,10 @@ public:
     // A control of the page's system settings panel changed; false when the
     // control is not one of this device's settings.
     virtual bool OnSystemSettingNotify(ui::TNotifyUI& msg) { return (void)msg, false; }
+    // A control of the page's audio panels changed (equaliser, microphone,
+    // monitoring, voice changer): 1 done, 0 refused because the name is
+    // taken, -1 nothing done (or not this device's control).
+    virtual int OnAudioControlNotify(ui::TNotifyUI& msg) { return (void)msg, -1; }
     // Hands over a notification collection of the device (its kind is the
     // collection's device type): a handle is opened on it and its event
     // thread started; handing one again first stops the thread. False when
@@ -205,6 +209,10 @@ public:
         if (done)
             done(result);
     }
+
+    // Where the device tells the user something: a message box by text id.
+    using MessageFn = std::function<void(const QString& textId)>;
+    void SetMessageSink(MessageFn sink) { m_tellUser = std::move(sink); }
 
     // --- Plain accessors ------------------------------------------------------
     // Replaces both transports with ones on `system` (before any is opened).
@@ -340,6 +348,7 @@ protected:
     std::array<std::uint8_t, proto::kInfoSize> m_info{};
 
     ui::WindowImplBase* m_mainWindow = nullptr;
+    MessageFn m_tellUser;
     QPointer<ui::CControlUI> m_deviceOption;
     QPointer<ui::CControlUI> m_powerView;
     QPointer<ui::CControlUI> m_selectPanel;

@@ -20,7 +20,13 @@ const QString kPhoneIcon = QStringLiteral("mousepad_phone_icon");
 
 } // namespace
 
-CCorvantaMousePadDevice::CCorvantaMousePadDevice() {
+CCorvantaMousePadDevice::CCorvantaMousePadDevice()
+    : CCorvantaMousePadDevice(std::make_unique<CBasicProfiledata>(), kLampPanel) {}
+
+CCorvantaMousePadDevice::CCorvantaMousePadDevice(std::unique_ptr<CBasicProfiledata> profile,
+                                                 QString lampPanel)
+    : m_profileData(std::move(profile)), m_profile(*m_profileData),
+      m_lampPanel(std::move(lampPanel)) {
     m_deviceType = kTypeMousePad;
     m_familyName = "MousePad";
     m_profile.SetDeviceSlot(0);
@@ -63,7 +69,7 @@ void CCorvantaMousePadDevice::BuildPage() {
         SetLightCount(0);
         return ClearTables();
     }
-    ui::CControlUI* lamps = Find(kLampPanel);
+    ui::CControlUI* lamps = Find(m_lampPanel);
     if (lamps) {
         BindButtons(lamps); // the lamps show white until the preview paints them
         if (!m_selectPanel)

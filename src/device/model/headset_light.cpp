@@ -1,0 +1,69 @@
+// The headset's lamps: its own colour wave, and the push that paints the lamp
+// buttons and sends the lamp levels as twelve output reports.
+#include "device/model/corvanta_di6533_device.h"
+
+#include "device/model/device_key_button.h"
+#include "device/model/headset_lamps.h"
+
+namespace kx::model {
+namespace {
+
+// The lamps show what the program sends: they keep their pace unseen.
+constexpr int kLampPushMs = 33;
+
+} // namespace
+
+void CCorvantaDI6533Device::RunPreviewStep(std::uint8_t mode) {
+    if (mode != kPadWaveMode)
+        return CCorvantaMousePadDevice::RunPreviewStep(mode);
+    {
+        std::lock_guard lock(m_previewLock);
+        PadEffectState effects{m_counters.position, 0};
+        HeadsetWaveStep(effects, m_light, m_previewColors);
+        m_counters.position = effects.position;
+    }
+    m_previewVersion.fetch_add(1, std::memory_order_release);
+}
+
+int CCorvantaDI6533Device::PushPeriodMs(bool pageShown) const {
+    return m_command->IsOpen() ? kLampPushMs : PaintPeriodMs(pageShown);
+}
+
+std::vector<proto::hs::LampReport> CCorvantaDI6533Device::LampReportsNow() const {
+    const std::vector<PerKeyColor> colors = PreviewColors();
+    return LampReportsOf(LampLevelsOf(colors));
+}
+
+void CCorvantaDI6533Device::PushPreview() {
+    NotePageSeen(isVisible() && IsWindowShown());
+    if (!m_softwareLight)
+        return;
+    const std::uint64_t version = m_previewVersion.load(std::memory_order_acquire);
+    if (version == m_paintedVersion)
+        return; // the lamps show this already
+    m_paintedVersion = version;
+    const std::vector<PerKeyColor> colors = PreviewColors();
+    for (std::size_t i = 0; i < colors.size() && i < proto::hs::kLamps; ++i) {
+        CDeviceKeyButtonUI* button = LightButton(static_cast<int>(i));
+        if (button && button->IsVisible())
+            button->SetLight(ButtonColorWord(colors[i]), colors[i].alpha, true);
+    }
+    // One push in flight at most: a slow device skips colours, not the window.
+    if (!m_command->IsOpen() || m_lampsQueued.exchange(true))
+        return;
+    OnDevice([this, reports = LampReportsOf(LampLevelsOf(colors))] {
+        CHidDevice& handle = m_command->WiredDevice();
+        {
+            std::lock_guard light(m_command->LightLock()); // then the exchange lock
+            std::lock_guard exchange(m_command->ExchangeLock());
+            for (const proto::hs::LampReport& r : reports) {
+                std::uint32_t written = 0;
+                handle.WriteReport(r.data(), static_cast<std::uint32_t>(r.size()), &written,
+                                   kLampPushMs);
+            }
+        }
+        m_lampsQueued = false;
+    });
+}
+
+} // namespace kx::model
