@@ -206,8 +206,6 @@ void CCorvantaMouseDevice::PaintLights() {
     for (std::size_t i = 0; i < colors.size(); ++i)
         if (CDeviceKeyButtonUI* b = LightButton(static_cast<int>(i)); b && b->IsVisible())
             b->SetLight(ButtonColorWord(colors[i]), colors[i].alpha, true);
-    if (m_ringPanel && m_windowActive)
-        m_ringPanel->update();
     const int logo = m_logoColor.load();
     if (m_logo && m_logo->IsVisible() && logo >= 0 &&
         static_cast<std::size_t>(logo) < colors.size())
