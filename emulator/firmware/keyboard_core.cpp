@@ -72,7 +72,7 @@ KeyboardCore::KeyboardCore(const CoreModel& model) : m_model(model), m_layout(*m
     m_ledIndexes.resize(keys);
     m_frame.assign(kLiveFrameSize, 0);
     m_macro.assign(size_t{kMacroUnits} * kMacroUnitBytes, 0);
-    m_shoot.assign(kShootMemorySize, 0);
+    m_shoot.assign(m_model.shootMemory, 0);
     m_power = {87, kPowerStateCharging, 0, 0, 0, 0};
     if (m_model.initPower)
         m_model.initPower(m_power);

@@ -53,6 +53,7 @@ struct CoreModel {
     // The power status block as the device starts; null: a charging battery.
     void (*initPower)(std::vector<uint8_t>& power) = nullptr;
     bool battery = true; // the power state byte follows the link
+    size_t shootMemory = kShootMemorySize; // bytes WriteShootData may fill
 };
 const CoreModel& KeyboardModel();
 

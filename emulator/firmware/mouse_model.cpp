@@ -1,6 +1,7 @@
 #include "firmware/mouse_model.h"
 
 #include "device/protocol/mouse_defs.h"
+#include "device/protocol/shoot_defs.h"
 
 #include <cstring>
 
@@ -65,8 +66,12 @@ const KeyboardLayout& MouseLayout() {
 }
 
 const CoreModel& MouseModel() {
-    static const CoreModel model{&MouseLayout(), &InitMouseInfo,   kProfileCount,    kRecordStride,
-                                 kRecordSize,    &InitMouseRecord, rec::kActiveStage};
+    static const CoreModel model = [] {
+        CoreModel m{&MouseLayout(), &InitMouseInfo,   kProfileCount,    kRecordStride,
+                    kRecordSize,    &InitMouseRecord, rec::kActiveStage};
+        m.shootMemory = proto::shoot::kMemorySize; // room for its four recoil patterns
+        return m;
+    }();
     return model;
 }
 

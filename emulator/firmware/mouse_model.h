@@ -1,7 +1,8 @@
 // The emulated mouse's memory: its own button order (not the program's
 // position order, so the program really has to map them), a sensor whose
 // upper range steps coarser, and four onboard profile records of 71 bytes.
-// The mouse and its receiver answer from a KeyboardCore built on this model.
+// The mouse and its receiver answer from a KeyboardCore built on this model,
+// whose shoot memory holds the four recoil patterns.
 #pragma once
 
 #include "firmware/keyboard_core.h"

@@ -22,6 +22,8 @@
 #include "panels/mp_device_power_ui.h"
 #include "panels/redio_macro_button_ui.h"
 #include "panels/voice6533_control_ui.h"
+#include "panels/shoot_control_ui.h"
+#include "panels/shoot_path_ui.h"
 #include "panels/update_info_list_item_ui.h"
 #include "panels/wnd_ui.h"
 #include "ui/control_factory.h"
@@ -54,6 +56,8 @@ const std::vector<ControlClass>& ControlClasses() {
         {"MagicControl", [] { return new panels::CMagicControlUI(); }},
         {"Voice6533Control", [] { return new panels::CVoice6533ControlUI(); }},
         {"EqCurve", [] { return new panels::CEqCurveUI(); }},
+        {"ShootControl", [] { return new panels::CShootControlUI(); }},
+        {"ShootPath", [] { return new panels::CShootPathUI(); }},
         {"UpdateInfoListItem", [] { return new panels::CUpdateInfoListItemUI(); }},
         {"CircleProgress", [] { return new panels::CCircleProgressUI(); }},
         {"Wnd", [] { return new panels::CWndUI(); }},

@@ -185,6 +185,7 @@ private:
     static std::vector<Route> LightRoutes();
     static std::vector<Route> KeySetRoutes();
     static std::vector<Route> MacroRoutes();
+    static std::vector<Route> ShootRoutes();
     static std::vector<Route> HeadsetRoutes();
     void InstallRoutes();
     void Startup();
@@ -275,6 +276,11 @@ private:
     void MacroMenuItem(panels::CMacroControlUI* panel, const QString& item);
     void StartMacroRecording(const std::string& triggerName);
     QString PickMacroFile(bool save);
+    // Recoil pattern panel routes (main_wnd_shoot.cpp).
+    void OnShootGun(ui::TNotifyUI& msg, int gun);
+    void OnShootBullet(ui::TNotifyUI& msg, int bullet);
+    void OnShootControl(ui::TNotifyUI& msg, int action);
+    void OnMousePerformancePage(ui::TNotifyUI& msg, int tab);
     void TellMacroResult(MacroResult result);
     // Key assignment routes (main_wnd_key_set.cpp).
     bool MayAssignKey(model::CCorvantaUSBDevice* device, int position);

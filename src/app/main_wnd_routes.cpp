@@ -51,28 +51,12 @@ const std::vector<CMainWnd::Route>& CMainWnd::Routes() {
             {"itemselect", "device_profile_combo", false, true, 0, &W::OnProfileCombo},
         };
         // Routes of panels later work builds: listed so their place is fixed.
-        const char* clickNames[] = {
-            "shootdate_save_btn",   "shootdate_reset_btn",  "shootdate_import_btn",
-            "shootdate_export_btn", "bullet_selected_prev", "bullet_selected_next",
-        };
-        for (const char* n : clickNames)
-            r.push_back({"click", n, false, true, 0, nullptr});
         for (const auto& route : ProfileRoutes())
             r.push_back(route);
-        const char* selectPrefixes[] = {"shoot_gun_op_", "bullet_op_"};
-        for (const char* n : selectPrefixes)
-            r.push_back({"selectchanged", n, true, true, 0, nullptr});
-        const char* selectNames[] = {"bullet_x_check", "bullet_y_check"};
-        for (const char* n : selectNames)
-            r.push_back({"selectchanged", n, false, true, 0, nullptr});
         const char* valuePrefixes[] = {"zenth_DPI_slider_", "zenth_DPI_edit_"};
-        const char* valueNames[] = {"bullet_x_eidt", "bullet_y_eidt", "bullet_delay_eidt"};
-        for (const char* type : {"valuechanged", "movevaluechanged", "killfocus"}) {
+        for (const char* type : {"valuechanged", "movevaluechanged", "killfocus"})
             for (const char* n : valuePrefixes)
                 r.push_back({type, n, true, true, 0, nullptr});
-            for (const char* n : valueNames)
-                r.push_back({type, n, false, true, 0, nullptr});
-        }
         // The mouse page's stage, pointer and tab controls go to the selected device.
         for (const char* n :
              {"DPI_enable_check_", "DPI_select_check_", "mouse_device_seting_option_"})
@@ -87,6 +71,8 @@ const std::vector<CMainWnd::Route>& CMainWnd::Routes() {
                 r.push_back({type, n, false, true, 0, &W::OnSystemSetting});
         }
         for (const auto& route : HeadsetRoutes())
+            r.push_back(route);
+        for (const auto& route : ShootRoutes())
             r.push_back(route);
         for (const auto& route : LightRoutes())
             r.push_back(route);

@@ -58,6 +58,8 @@ public:
     void DownloadMacros(const std::vector<int>& macros, ResultFn done) override;
     // Profile 0, first byte 0, flag byte 1 and the primary screen's size.
     void WriteProfileRecord(ResultFn done = {}) override;
+    // The four pattern files packed and sent; 1, 0 or kShootPatternRefused.
+    void DownloadShootData(ResultFn done = {}) override;
     void LoadNameLists() override;
     void SelectFunctionTab(int value) override;
     void SetProfileFiles() override;
@@ -102,6 +104,8 @@ public:
     void SetScrollControls(bool page, int lines);
     void SelectMouseTab(int tab);
     void RefreshKeyInfo();
+    // The page's recoil pattern panel, given its folders and shown at gun 0, bullet 0.
+    void BuildShootPanel();
     void SetLogoColorIndex(int index) { m_logoColor = index; }
     // A button press (event 0x403): the reactive fade starts in mode 6.
     void OnButtonPressed();

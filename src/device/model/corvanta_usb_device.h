@@ -121,6 +121,8 @@ public:
                                      ResultFn done = {});
     virtual void DownloadMacros(const std::vector<int>& macros, ResultFn done);
     virtual void WriteProfileRecord(ResultFn done = {}) { Answer(done, 0); }
+    // The mouse's recoil patterns into its shoot memory: 1 sent, 0 not sent.
+    virtual void DownloadShootData(ResultFn done = {}) { Answer(done, 0); }
     virtual void LoadNameLists() {}
     virtual void SetKeyNameMap(const std::map<int, QString>& names);
     virtual void FadeKey(int position, int mode);

@@ -153,7 +153,7 @@ void CCorvantaMouseDevice::BuildPage() {
     }
     if (m_keySetItem)
         m_keySetItem->SetVisible(false);
-    m_shootItem = Find(QStringLiteral("ShootControlItem"));
+    BuildShootPanel();
     SelectMouseTab(0);
 }
 
