@@ -1,0 +1,63 @@
+# The program's Font/ folder. The four face files it loads are stood in for by
+# free faces of the same scripts from the distribution's font packages
+# (fonts-noto-core, fonts-noto-cjk): links to them in the build tree and in the
+# installed data folder, so the distribution keeps them up to date. A face not
+# found here is left out; the program then falls back to the system's fonts.
+option(KX_COPY_FONTS "Install copies of the font files instead of links to them" OFF)
+set(KX_FONT_DIRS /usr/share/fonts/truetype/noto /usr/share/fonts/opentype/noto
+  /usr/share/fonts/noto /usr/share/fonts/google-noto /usr/share/fonts/google-noto-cjk
+  /usr/share/fonts/noto-cjk)
+
+# program file name -> distribution file name
+set(KX_FONTS
+  "Simplified_Chinese.ttf=NotoSansCJK-Regular.ttc"
+  "Halberon-Regular.otf=NotoSans-Regular.ttf"
+  "NotoSansThai-Regular.ttf=NotoSansThai-Regular.ttf"
+  "NotoSansCJKtc-Regular.otf=NotoSansCJK-Regular.ttc")
+
+set(KX_FONT_LINKS "")
+foreach(pair ${KX_FONTS})
+  string(REPLACE "=" ";" pair "${pair}")
+  list(GET pair 0 ours)
+  list(GET pair 1 theirs)
+  string(MAKE_C_IDENTIFIER "KX_FONT_${theirs}" var)
+  find_file(${var} ${theirs} PATHS ${KX_FONT_DIRS} NO_DEFAULT_PATH)
+  if(${var})
+    list(APPEND KX_FONT_LINKS "${ours}=${${var}}")
+  else()
+    message(WARNING "${theirs} not found (install fonts-noto-core and fonts-noto-cjk): "
+      "Font/${ours} is left out")
+  endif()
+endforeach()
+
+# In the build tree, beside the executable.
+file(MAKE_DIRECTORY ${KX_OUTPUT_DIR}/Font)
+foreach(pair ${KX_FONT_LINKS})
+  string(REPLACE "=" ";" pair "${pair}")
+  list(GET pair 0 ours)
+  list(GET pair 1 theirs)
+  file(CREATE_LINK ${theirs} ${KX_OUTPUT_DIR}/Font/${ours} SYMBOLIC)
+endforeach()
+
+# Installed: links made at install time (DESTDIR respected), or copies.
+if(KX_COPY_FONTS)
+  foreach(pair ${KX_FONT_LINKS})
+    string(REPLACE "=" ";" pair "${pair}")
+    list(GET pair 0 ours)
+    list(GET pair 1 theirs)
+    install(FILES ${theirs} DESTINATION ${KX_DATA_DESTINATION}/Font RENAME ${ours})
+  endforeach()
+else()
+  install(CODE "
+    set(font_dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${KX_DATA_DESTINATION}/Font\")
+    file(MAKE_DIRECTORY \"\${font_dir}\")
+    foreach(pair ${KX_FONT_LINKS})
+      string(REPLACE \"=\" \";\" pair \"\${pair}\")
+      list(GET pair 0 ours)
+      list(GET pair 1 theirs)
+      message(STATUS \"Linking: \${font_dir}/\${ours} -> \${theirs}\")
+      file(CREATE_LINK \"\${theirs}\" \"\${font_dir}/\${ours}\" SYMBOLIC)
+      list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${font_dir}/\${ours}\")
+    endforeach()
+  ")
+endif()
