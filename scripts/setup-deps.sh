@@ -13,7 +13,8 @@ packages=(
   libpulse-dev pulseaudio pulseaudio-utils libasound2-dev
   libx11-dev libxtst-dev libxext-dev libxcb-shm0-dev
   xvfb xauth x11-xserver-utils dbus dbus-x11
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-noto-core fonts-noto-cjk
+  desktop-file-utils appstream dpkg-dev file man-db qt6-base-private-dev
 )
 
 missing=()

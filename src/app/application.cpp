@@ -43,11 +43,6 @@ void ChoosePlatform(const AppOptions& options) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
-QString FontFace(const PrivateFonts& fonts) {
-    const QStringList families = fonts.Families();
-    return families.isEmpty() ? QStringLiteral("DejaVu Sans") : families.front();
-}
-
 void SaveScreenshot(CMainWnd& wnd, const QString& file, int& exitCode) {
     QWidget* w = wnd.GetHWND();
     const bool saved = w && w->grab().save(file, "PNG");
@@ -95,7 +90,9 @@ int RunApplication(int argc, char** argv, const AppOptions& options) {
     QApplication app(argc, argv);
     CReportTransport::GuardThread(std::this_thread::get_id());
     app.setApplicationName("Kestrelix");
-    app.setQuitOnLastWindowClosed(false); // closing the window only hides it to the tray
+    app.setDesktopFileName(
+        QStringLiteral("org.kestrelix.Kestrelix")); // the menu entry's icon and name
+    app.setQuitOnLastWindowClosed(false);           // closing the window only hides it to the tray
     ui::ApplyProgramPalette();
 
     const QString programFolder = QString::fromStdString(paths::ProgramFolder().string());
@@ -117,7 +114,8 @@ int RunApplication(int argc, char** argv, const AppOptions& options) {
         return Fatal("the skin's resource table cannot be used: " +
                      context.Resources().GetLastError());
     RegisterControlClasses(context.Factory());
-    BuildFontTable(context, FontFace(fonts));
+    const QString face = fonts.InterfaceFace();
+    BuildFontTable(context, face);
 
     std::unique_ptr<DemoDevices> demo;
     if (options.demo) {
@@ -133,7 +131,7 @@ int RunApplication(int argc, char** argv, const AppOptions& options) {
         LanguageService language(
             context,
             QString::fromStdString((paths::DefaultDataFolder() / "Language.config").string()));
-        language.SetFontFace(FontFace(fonts));
+        language.SetFontFace(face);
         SkinObserver skins;
         CMainWnd wnd(&context, *hid);
         wnd.SetProgramBus(&guard.Bus());

@@ -1,9 +1,17 @@
 #include "app/private_fonts.h"
 
-#include <QFile>
+#include <QFileInfo>
+#include <QFont>
 #include <QFontDatabase>
+#include <QSet>
+
+#include <algorithm>
 
 namespace kx {
+namespace {
+
+constexpr int kLatinSlot = 1;
+} // namespace
 
 const QStringList& PrivateFonts::FileNames() {
     static const QStringList names = {
@@ -16,13 +24,20 @@ const QStringList& PrivateFonts::FileNames() {
 }
 
 PrivateFonts::PrivateFonts(const QString& programFolder) {
-    for (const QString& name : FileNames()) {
-        QFile file(programFolder + "/" + name);
-        if (!file.open(QIODevice::ReadOnly))
+    QSet<QString> loaded;
+    for (int slot = 0; slot < FileNames().size(); ++slot) {
+        const QString file = QFileInfo(programFolder + "/" + FileNames()[slot]).canonicalFilePath();
+        if (file.isEmpty() || loaded.contains(file))
             continue;
-        const int id = QFontDatabase::addApplicationFontFromData(file.readAll());
-        if (id >= 0)
-            m_ids.push_back(id);
+        // By path, so the face files (the CJK collection is near 20 MB) are
+        // mapped by the font engine rather than copied into memory.
+        const int id = QFontDatabase::addApplicationFont(file);
+        if (id < 0)
+            continue;
+        loaded.insert(file);
+        m_ids.push_back(id);
+        if (slot == kLatinSlot)
+            m_latinId = id;
     }
 }
 
@@ -36,6 +51,23 @@ QStringList PrivateFonts::Families() const {
     for (int id : m_ids)
         families += QFontDatabase::applicationFontFamilies(id);
     return families;
+}
+
+QString PrivateFonts::InterfaceFace(const QString& fallback) const {
+    QString face = m_latinId >= 0 ? QFontDatabase::applicationFontFamilies(m_latinId).value(0)
+                                  : Families().value(0);
+    if (face.isEmpty())
+        return fallback;
+    QStringList others;
+    for (const QString& family : Families())
+        if (family != face && !others.contains(family))
+            others += family;
+    // A collection lists its Japanese face first; the Chinese interface wants its own.
+    std::stable_partition(others.begin(), others.end(),
+                          [](const QString& f) { return f.endsWith(QLatin1String(" SC")); });
+    if (!others.isEmpty())
+        QFont::insertSubstitutions(face, others);
+    return face;
 }
 
 } // namespace kx
