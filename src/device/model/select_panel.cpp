@@ -132,6 +132,24 @@ void CSelectPanelUI::CaptureBackdrop() {
     update();
 }
 
+void CSelectPanelUI::PaintPiece(QPainter& p, const QRect& piece,
+                                const std::vector<CDeviceKeyButtonUI*>& keys) {
+    const auto source = [&](const QImage& image) {
+        const qreal r = image.devicePixelRatio();
+        return QRectF(piece.x() * r, piece.y() * r, piece.width() * r, piece.height() * r);
+    };
+    p.drawImage(QRectF(piece), m_under, source(m_under));
+    for (CDeviceKeyButtonUI* key : keys) {
+        if (!key->IsLightOn() || !key->geometry().intersects(piece))
+            continue;
+        p.translate(key->pos());
+        key->PaintLight(p);
+        p.translate(-key->pos());
+    }
+    if (!m_over.isNull())
+        p.drawImage(QRectF(piece), m_over, source(m_over));
+}
+
 void CSelectPanelUI::DoPaint(QPainter& p) {
     if (m_capturing)
         return;
@@ -161,17 +179,18 @@ void CSelectPanelUI::DoPaint(QPainter& p) {
                 this, [this] { CaptureBackdrop(); }, Qt::QueuedConnection);
         }
     }
-    p.drawImage(QPoint(0, 0), m_under);
-    const QRect dirty = p.hasClipping() ? p.clipBoundingRect().toAlignedRect() : rect();
-    for (CDeviceKeyButtonUI* key : keys) {
-        if (!key->IsLightOn() || !key->geometry().intersects(dirty))
-            continue;
-        p.translate(key->pos());
-        key->PaintLight(p);
-        p.translate(-key->pos());
+    // A lit preview dirties many small keys at once: painting each dirty
+    // rectangle under a plain rectangular clip costs far less than the whole
+    // picture under a clip made of many rectangles.
+    const QRegion dirty = p.hasClipping() ? p.clipRegion() : QRegion(rect());
+    const bool pieces = dirty.rectCount() > 1 && dirty.rectCount() <= kMostDirtyPieces;
+    for (const QRect& piece : pieces ? dirty : QRegion(dirty.boundingRect())) {
+        if (pieces)
+            p.setClipRect(piece);
+        PaintPiece(p, piece, keys);
     }
-    if (!m_over.isNull())
-        p.drawImage(QPoint(0, 0), m_over);
+    if (pieces)
+        p.setClipRegion(dirty);
     if (!m_dragging || m_selection.isEmpty())
         return;
     p.save();

@@ -48,6 +48,9 @@ private:
     };
     std::vector<CDeviceKeyButtonUI*> ShownKeys() const;
     void Compose(const Scene& scene, const std::vector<CDeviceKeyButtonUI*>& keys);
+    // One dirty rectangle: the composed picture, the lights over it, the layer above.
+    void PaintPiece(QPainter& p, const QRect& piece, const std::vector<CDeviceKeyButtonUI*>& keys);
+    static constexpr int kMostDirtyPieces = 64;
     // Where a backdrop was taken: it stands while none of these changed.
     struct BackdropKey {
         qreal ratio = 0;
