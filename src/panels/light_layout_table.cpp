@@ -1,5 +1,7 @@
 #include "panels/light_layout_table.h"
 
+#include "device/model/light_sync_effect.h"
+
 #include <array>
 #include <cstdint>
 #include <initializer_list>
@@ -207,6 +209,12 @@ PanelLayout LayoutOf(int type, int mode, bool sameMode) {
         layout.tabPage = table.tabPage;
         if (const ModeRow* row = RowOf(table, mode))
             ApplyRow(layout, *row, sameMode);
+        // Every mode that stands for a shared effect can be synchronised from
+        // its page, the keyboard's and the mouse's as well.
+        if (sameMode && mode >= 0 && mode <= 0xFF &&
+            model::SyncEffectOfMode(static_cast<std::uint32_t>(type),
+                                    static_cast<std::uint8_t>(mode)))
+            Set(layout, "deng_same_mode", kShow);
         break;
     }
     return layout;

@@ -32,6 +32,7 @@ public:
     void BuildPage() override;
     void PushPreview() override;
     int PushPeriodMs(bool pageShown) const override;
+    void SendPreviewColours() override;
     void OnConnected() override;
     int LoadProfile() override;
     void RefreshPage() override;
@@ -68,6 +69,8 @@ public:
     const audioconf::DeviceDesc& RecordingEndpoint() const { return m_recording; }
     // The 17-byte lamp reports a push sends for the current preview colours.
     std::vector<proto::hs::LampReport> LampReportsNow() const;
+    // Writes lamp reports on the headset's handle (on the command worker).
+    void WriteLampReports(const std::vector<proto::hs::LampReport>& reports);
 
 private:
     enum class Endpoint { Playback, Recording };

@@ -44,6 +44,7 @@ public:
     void PreviewStatic() override;
     void PushPreview() override;
     int PushPeriodMs(bool pageShown) const override;
+    void SendPreviewColours() override;
     void OnConnected() override;
     void OnRefreshRequest() override;
     void RefreshPowerStatus() override;

@@ -95,6 +95,10 @@ public:
     static int PaintPeriodMs(bool pageShown);
     virtual void SetPreviewColor(int index, const PerKeyColor& color);
     virtual PerKeyColor GetPreviewColor(int index) const;
+    // Sends the preview colours to the device now, as its live colours: the
+    // light synchronisation's steps, which the device does not run itself.
+    // One send in flight at most: a busy device skips a step.
+    virtual void SendPreviewColours();
     virtual void OnConnected() {}
     virtual void OnRefreshRequest() {}
     virtual void SpareHook1() {}

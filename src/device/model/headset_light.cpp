@@ -49,21 +49,32 @@ void CCorvantaDI6533Device::PushPreview() {
             button->SetLight(ButtonColorWord(colors[i]), colors[i].alpha, true);
     }
     // One push in flight at most: a slow device skips colours, not the window.
-    if (!m_command->IsOpen() || m_lampsQueued.exchange(true))
+    // While synchronised the light synchronisation sends each step itself.
+    if (!m_command->IsOpen() || m_command->IsSynchronised() || m_lampsQueued.exchange(true))
         return;
     OnDevice([this, reports = LampReportsOf(LampLevelsOf(colors))] {
-        CHidDevice& handle = m_command->WiredDevice();
-        {
-            std::lock_guard light(m_command->LightLock()); // then the exchange lock
-            std::lock_guard exchange(m_command->ExchangeLock());
-            for (const proto::hs::LampReport& r : reports) {
-                std::uint32_t written = 0;
-                handle.WriteReport(r.data(), static_cast<std::uint32_t>(r.size()), &written,
-                                   kLampPushMs);
-            }
-        }
+        WriteLampReports(reports);
         m_lampsQueued = false;
     });
+}
+
+void CCorvantaDI6533Device::SendPreviewColours() {
+    if (!m_softwareLight || !m_command->IsOpen() || m_lampsQueued.exchange(true))
+        return;
+    OnDevice([this] {
+        WriteLampReports(LampReportsNow());
+        m_lampsQueued = false;
+    });
+}
+
+void CCorvantaDI6533Device::WriteLampReports(const std::vector<proto::hs::LampReport>& reports) {
+    CHidDevice& handle = m_command->WiredDevice();
+    std::lock_guard light(m_command->LightLock()); // then the exchange lock
+    std::lock_guard exchange(m_command->ExchangeLock());
+    for (const proto::hs::LampReport& r : reports) {
+        std::uint32_t written = 0;
+        handle.WriteReport(r.data(), static_cast<std::uint32_t>(r.size()), &written, kLampPushMs);
+    }
 }
 
 } // namespace kx::model

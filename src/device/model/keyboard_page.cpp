@@ -199,6 +199,17 @@ void CCorvantaKeyboardDevice::PushPreview() {
     PaintLightButtons();
 }
 
+// The keyboard's live frame is laid out by its LED indexes.
+void CCorvantaKeyboardDevice::SendPreviewColours() {
+    if (!m_softwareLight || !m_command->IsOpen() || m_frameQueued.exchange(true))
+        return;
+    OnDevice([this] {
+        if (StreamLiveFrame() != proto::kResultOk)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        m_frameQueued = false;
+    });
+}
+
 int CCorvantaKeyboardDevice::PushPeriodMs(bool pageShown) const {
     return PaintPeriodMs(pageShown); // the live frames go out from the preview thread
 }

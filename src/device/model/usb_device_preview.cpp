@@ -130,6 +130,18 @@ void CCorvantaUSBDevice::PushPreview() {
     });
 }
 
+void CCorvantaUSBDevice::SendPreviewColours() {
+    if (!m_softwareLight || !m_command->IsOpen() || m_frameQueued.exchange(true))
+        return;
+    // The colours are taken when the frame goes out: the newest step wins.
+    OnDevice([this] {
+        const std::vector<std::uint8_t> frame = BaseLiveFrame(PreviewColors());
+        if (m_command->StreamLiveColors(frame.data(), LiveFrameLength()) != proto::kResultOk)
+            std::this_thread::sleep_for(kFailedFramePause);
+        m_frameQueued = false;
+    });
+}
+
 // --- Reactive levels and the pattern ring ------------------------------------------
 
 std::uint8_t CCorvantaUSBDevice::ReactiveLevel(int position) const {
