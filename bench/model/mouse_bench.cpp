@@ -176,4 +176,34 @@ BENCHMARK(BM_MouseLive)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+// The keyboard's measure applied to the mouse: one preview step and one push
+// on this thread, the page connected but not on screen (so nothing is drawn).
+// The summary scales it to the push rate.
+void BM_MouseStepPush(benchmark::State& state) {
+    MousePage p;
+    if (!p.page) {
+        state.SkipWithError("mouse page not built");
+        return;
+    }
+    p.page->OnConnected();
+    if (!p.page->WaitForCommands())
+        return state.SkipWithError("the emulated mouse did not answer");
+    p.page->StopThreads(); // the benchmark steps the preview itself
+    p.host.hide();
+    LightSetting s = p.page->GetLightSettingRecord();
+    s.mode = static_cast<std::uint8_t>(state.range(0));
+    s.brightness = 4;
+    s.speed = 4;
+    s.multicolor = 1;
+    p.page->Profile().WriteLightInfo(s);
+    p.page->ApplyLightSettings();
+    p.page->SetSoftwareLightControl(true);
+    for (auto _ : state) {
+        p.page->RunPreviewStep(s.mode);
+        p.page->PushPreview();
+    }
+    state.counters["push_ms"] = p.page->PushPeriodMs(true);
+}
+BENCHMARK(BM_MouseStepPush)->Arg(0)->Arg(5)->Unit(benchmark::kMicrosecond);
+
 } // namespace

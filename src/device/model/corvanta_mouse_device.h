@@ -197,7 +197,6 @@ private:
     EventInterface m_events[2];
 
     std::vector<QPointer<CDeviceKeyButtonUI>> m_ringButtons;
-    QPointer<ui::CControlUI> m_ringPanel;
     QPointer<CDeviceKeyButtonUI> m_logo;
     std::atomic<int> m_logoColor{-1};
     QPointer<ui::CControlUI> m_profileItem;

@@ -111,8 +111,6 @@ void CCorvantaMouseDevice::BuildPage() {
                 m_ringButtons.resize(at + 1);
             m_ringButtons[at] = button;
             button->SetLight(kWhite, kFullAlpha, true);
-            if (!m_ringPanel)
-                m_ringPanel = panel;
         }
         for (const auto& label : {name, Split(button->GetUserData())})
             if (Is(label, "light_") && label->number < GetLightCount()) {
