@@ -8,6 +8,7 @@
 #include "audio/audio_recor_impl.h"
 #include "audio/music_mapping.h"
 #include "device/model/corvanta_keyboard_device.h"
+#include "device/model/light_sync.h"
 #include "platform/app_paths.h"
 #include "platform/debug_out.h"
 #include "ui/kx_ui.h"
@@ -28,7 +29,8 @@ constexpr int kWindowHeight = 640;
 } // namespace
 
 CMainWnd::CMainWnd(ui::CResourceContext* context, const hid::HidSystem& hid)
-    : WindowImplBase(context), m_hid(hid), m_hook(std::make_unique<CDeviceHook>()),
+    : WindowImplBase(context), m_hid(hid), m_lightSync(std::make_unique<model::LightSync>()),
+      m_hook(std::make_unique<CDeviceHook>()),
       m_hookDispatch(std::make_unique<HookDispatch>(*m_hook)) {
     // Hand-offs from the discovery thread run on this window's thread.
     m_calls.SetWakeup(
@@ -88,6 +90,7 @@ void CMainWnd::Startup() {
                SupportedRowOf(DevicePages()[kPageMousePad].vendorId,
                               DevicePages()[kPageMousePad].productId, kTypeMousePad, 0));
     UpdateConnectedState();
+    StartLightSync();
     // Start-up hides the window; the first discovery pass shows it.
     ShowWindow(false);
     m_sleep = std::make_unique<SleepWatcher>(
@@ -181,6 +184,7 @@ void CMainWnd::StopThreads() {
     StopAudio();
     if (m_discovery)
         m_discovery->Stop();
+    m_lightSync->Stop(); // it writes into the pages
     for (const auto& family : m_families)
         for (model::CCorvantaUSBDevice* d : family)
             d->StopThreads();

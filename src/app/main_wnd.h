@@ -29,6 +29,7 @@ namespace kx {
 namespace model {
 class CCorvantaUSBDevice;
 class CCorvantaKeyboardDevice;
+class LightSync;
 } // namespace model
 namespace panels {
 class CDeviceOptionUI;
@@ -143,6 +144,12 @@ public:
     void OnSuspend();
     void OnResume();
     bool Awake() const { return m_awake; }
+    // Light synchronisation (main_wnd_sync.cpp): every open device takes the
+    // shared effect of the selected device's light setting.
+    void Synchronise();
+    model::LightSync& LightSynchronisation() { return *m_lightSync; }
+    // The selector entries' marks follow which devices take part.
+    void RefreshSyncMarks();
     // Tray menu items.
     void MenuCommand(const QString& item);
     void TrayClicked(bool left);
@@ -225,6 +232,9 @@ private:
     void ShowTrayMenu();
     void ApplyLightMode(model::CCorvantaUSBDevice* device, std::uint8_t mode,
                         std::function<void(bool)> done = {});
+    void StartLightSync();
+    void ImposeSharedLight(model::CCorvantaUSBDevice* device, const LightSetting& light);
+    void OnSynchronise(ui::TNotifyUI& msg, int);
 
     // Route handlers.
     void OnCloseButton(ui::TNotifyUI& msg, int);
@@ -317,6 +327,7 @@ private:
     // Arrivals (true) and removals seen while suspended, applied on resume.
     std::vector<std::pair<bool, int>> m_whileAsleep;
     std::uint8_t m_previousMode = 1;
+    std::unique_ptr<model::LightSync> m_lightSync;
     GameLightQueue m_gameEvents{
         [this](const GameLightQueue::Event& e) { return GameEventValid(e.event, e.kind, e.mode); },
         [this](const GameLightQueue::Event& e, GameLightQueue::Done done) {

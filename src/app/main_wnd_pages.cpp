@@ -6,6 +6,7 @@
 #include "app/main_wnd_parts.h"
 #include "app/msg_wnd.h"
 #include "device/model/corvanta_keyboard_device.h"
+#include "device/model/light_sync.h"
 #include "panels/device_option_ui.h"
 #include "panels/light_control_ui.h"
 #include "panels/mp_device_power_ui.h"
@@ -137,6 +138,7 @@ bool CMainWnd::CreatePage(int page, int supportedRow) {
     device->BuildPage();
     device->SetSoftwareLightControl(m_lightControl);
     m_families[static_cast<std::size_t>(page)].push_back(device);
+    m_lightSync->SetDevices(m_families);
 
     selectLayout->Add(entry);
     entry->ShowSyncOption(false);
@@ -253,14 +255,7 @@ void CMainWnd::UpdateConnectedState() {
         for (auto& family : m_families)
             for (model::CCorvantaUSBDevice* d : family)
                 d->CommandTransport().SetSynchronised(false);
-    int synchronised = 0;
-    for (auto& family : m_families)
-        for (model::CCorvantaUSBDevice* d : family)
-            synchronised += d->CommandTransport().IsSynchronised() ? 1 : 0;
-    if (synchronised <= 1)
-        for (int i = 0; i < EntryCount(); ++i)
-            if (panels::CDeviceOptionUI* e = Entry(i); e && e->IsSynchronised())
-                e->SetSynchronised(false);
+    RefreshSyncMarks();
 }
 
 void CMainWnd::HideEntry(int i) {

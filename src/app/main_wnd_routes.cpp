@@ -23,7 +23,7 @@ const std::vector<CMainWnd::Route>& CMainWnd::Routes() {
             {"click", "device_select_prev", false, true, 0, &W::OnSelectNeighbour},
             {"click", "device_select_next", false, true, 1, &W::OnSelectNeighbour},
             {"click", "key_", true, true, 0, &W::OnKeyClick},
-            {"click", "deng_same_mode", false, true, 0, nullptr},
+            {"click", "deng_same_mode", false, true, 0, &W::OnSynchronise},
             {"click", "music_setting_btn", false, false, 0, &W::OnMusicSetting},
             {"click", "color_option_", true, true, 0, &W::OnLightColor},
             {"click", "audiocolor_option_", true, true, 0, &W::OnAudioColor},
