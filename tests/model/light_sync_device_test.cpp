@@ -91,6 +91,34 @@ TEST_F(LightSyncDeviceTest, TheWriteOrderIsMicePadsHeadsetsKeyboards) {
     EXPECT_EQ(m_sync.TakingPart(), std::vector<CCorvantaUSBDevice*>{&Page(kPageHeadset)});
 }
 
+// A still effect is written and sent once, then only now and then.
+TEST_F(LightSyncDeviceTest, ARepeatedColourIsNotWrittenAgainUntilTheRefresh) {
+    TakePart(kPageMouse, true, true);
+    const PerKeyColor color = *m_sync.RunStep(0);
+    const PerKeyColor other{1, 2, 3, 4};
+    Page(kPageMouse).SetPreviewColor(0, other);
+    for (int i = 1; i < LightSync::kRepeatRefresh; ++i)
+        EXPECT_EQ(m_sync.RunStep(0), color);
+    EXPECT_EQ(Page(kPageMouse).GetPreviewColor(0), other) << "the repeats wrote nothing";
+    m_sync.RunStep(0);
+    EXPECT_TRUE(AllLightsShow(kPageMouse, color)) << "the refresh writes it again";
+
+    // A device joining, or the setting taken again, is shown at once.
+    Page(kPageMouse).SetPreviewColor(0, other);
+    TakePart(kPageHeadset, true, true);
+    m_sync.RunStep(0);
+    EXPECT_TRUE(AllLightsShow(kPageMouse, color));
+    EXPECT_TRUE(AllLightsShow(kPageHeadset, color));
+    Page(kPageHeadset).SetPreviewColor(3, other);
+    LightSetting same;
+    same.mode = 18;
+    same.brightness = 2;
+    same.red = 40, same.green = 50, same.blue = 60;
+    ASSERT_TRUE(m_sync.TakeSetting(kTypeKeyboard, same));
+    m_sync.RunStep(0);
+    EXPECT_TRUE(AllLightsShow(kPageHeadset, color));
+}
+
 TEST_F(LightSyncDeviceTest, ThreadStepsWhileDevicesTakePartAndTellsWhoLeaves) {
     std::atomic<int> changes{0};
     m_sync.SetTakingPartChanged([&changes] { ++changes; });

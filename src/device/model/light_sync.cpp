@@ -30,6 +30,7 @@ bool LightSync::TakeSetting(std::uint32_t deviceType, const LightSetting& light)
     if (effect)
         m_setting.effect = *effect;
     TakeSyncValues(m_setting, light);
+    m_lastColor.reset(); // the devices were just given their modes: show it again
     return true;
 }
 
@@ -64,6 +65,12 @@ std::optional<PerKeyColor> LightSync::RunStep(std::uint64_t nowMs) {
     {
         std::lock_guard lock(m_settingLock);
         color = SyncStepColor(m_setting, nowMs);
+        const bool repeat = m_lastColor == color && m_lastDevices == devices;
+        m_repeats = repeat ? m_repeats + 1 : 0;
+        m_lastColor = color;
+        m_lastDevices = devices;
+        if (repeat && m_repeats % kRepeatRefresh != 0)
+            return color; // the devices show it already
     }
     for (CCorvantaUSBDevice* d : devices) {
         for (int i = 0; i < d->GetLightCount(); ++i)

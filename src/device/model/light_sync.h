@@ -46,6 +46,7 @@ public:
     // One step: the effect's colour goes into every light of every device
     // taking part (mice, mouse pads, headsets, keyboards) and each sends it.
     // Nothing happens, and nothing is returned, when no device takes part.
+    // The colour is returned even when a repeat wrote nothing.
     std::optional<PerKeyColor> RunStep(std::uint64_t nowMs);
     static bool TakesPart(CCorvantaUSBDevice& device);
     // The devices taking part now, in the order they are written.
@@ -61,6 +62,10 @@ public:
 
     // While nobody takes part the thread looks again after this long.
     static constexpr std::chrono::milliseconds kIdleRecheck{1000};
+    // A step that repeats the last colour for the same devices writes and
+    // sends nothing, except every this many steps (a frame a busy device
+    // skipped is made good).
+    static constexpr int kRepeatRefresh = 16;
 
 private:
     void Loop(std::stop_token stop, WorkerThread& self);
@@ -70,6 +75,9 @@ private:
     DeviceLists m_lists;
     mutable std::mutex m_settingLock;
     SyncLightSetting m_setting;
+    std::optional<PerKeyColor> m_lastColor;
+    std::vector<CCorvantaUSBDevice*> m_lastDevices;
+    int m_repeats = 0;
     std::function<void()> m_changed;
     WorkerThread m_thread;
 };
