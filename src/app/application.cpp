@@ -136,6 +136,7 @@ int RunApplication(int argc, char** argv, const AppOptions& options) {
         CMainWnd wnd(&context, *hid);
         wnd.SetProgramBus(&guard.Bus());
         wnd.SetShellServices(&language, &skins);
+        wnd.SetStartInTray(options.minimized && options.screenshot.isEmpty());
         if (!wnd.Create(nullptr, "Kestrelix", 0, 0, 0, kWindowWidth, kWindowHeight))
             return Fatal("the main window's layout cannot be used: " + wnd.GetCreateError());
         wnd.CenterWindow();

@@ -6,8 +6,9 @@
 namespace kx {
 
 struct AppOptions {
-    bool demo = false;  // emulated devices on a private bus in this process
-    QString screenshot; // save the window here once it is shown, then exit
+    bool demo = false;      // emulated devices on a private bus in this process
+    QString screenshot;     // save the window here once it is shown, then exit
+    bool minimized = false; // start in the tray
 };
 
 int RunApplication(int argc, char** argv, const AppOptions& options);

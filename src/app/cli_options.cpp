@@ -29,6 +29,7 @@ struct RunFlag {
 
 constexpr RunFlag kRunFlags[] = {
     {"--demo", "start with emulated devices (keyboard, mouse, mouse pad, headset)"},
+    {"--minimized", "start in the tray without showing the window (the login start)"},
     {"--screenshot FILE", "save the window as PNG once it is shown, then exit"},
 };
 
@@ -40,6 +41,10 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
         const std::string& arg = args[i];
         if (arg == "--demo") {
             options.demo = true;
+            continue;
+        }
+        if (arg == "--minimized") {
+            options.minimized = true;
             continue;
         }
         if (arg == "--screenshot") {
@@ -66,7 +71,7 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 void PrintUsage(std::ostream& out) {
-    out << "usage: kestrelix [--demo] [--screenshot FILE]\n"
+    out << "usage: kestrelix [--demo] [--minimized] [--screenshot FILE]\n"
            "       kestrelix --list-devices | --probe | --check-updates | --version | --help\n"
            "Configuration centre for the keyboard, mouse, mouse pad and headset.\n\n";
     auto line = [&out](const std::string& name, const char* help) {

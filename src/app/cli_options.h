@@ -14,6 +14,7 @@ struct CliOptions {
     bool demo = false;
     std::string screenshot; // file, for --screenshot
     std::string error;      // for Invalid
+    bool minimized = false; // start in the tray, window not shown
 };
 
 CliOptions ParseCommandLine(const std::vector<std::string>& args);

@@ -15,8 +15,9 @@ int main(int argc, char** argv) {
     const CliOptions options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     switch (options.mode) {
     case CliMode::Run:
-        return RunApplication(argc, argv,
-                              {options.demo, QString::fromStdString(options.screenshot)});
+        return RunApplication(
+            argc, argv,
+            {options.demo, QString::fromStdString(options.screenshot), options.minimized});
     case CliMode::Invalid:
         std::cerr << "kestrelix: " << options.error << "\n";
         PrintUsage(std::cerr);
@@ -31,9 +32,9 @@ int main(int argc, char** argv) {
         return RunListDevices(*hid::MakeDefaultHidSystem(), std::cout, std::cerr);
     case CliMode::CheckUpdates: {
         const auto system = hid::MakeDefaultHidSystem();
-        const auto targets = update::BuildUpdateTargets(
-            PageVersionsOf(*system, DiscoverOnce(*system)), InstalledVersion(),
-            InstalledVersionText());
+        const auto targets =
+            update::BuildUpdateTargets(PageVersionsOf(*system, DiscoverOnce(*system)),
+                                       InstalledVersion(), InstalledVersionText());
         return RunCheckUpdates(targets, update::UpdateBaseUrl(), std::cout, std::cerr);
     }
     case CliMode::Probe: {

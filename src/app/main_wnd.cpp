@@ -36,6 +36,7 @@ CMainWnd::CMainWnd(ui::CResourceContext* context, const hid::HidSystem& hid)
     m_calls.SetWakeup(
         [this] { ui::PostToUiThread(GetCallTarget(), [this] { m_calls.RunPending(); }); });
     InstallRoutes();
+    AddVirtualWnd(QString::fromLatin1(CMainPage::kName), &m_mainPage);
     m_hookDispatch->SetAccepting([this] { return m_awake; });
 }
 
@@ -78,6 +79,7 @@ void CMainWnd::InitWindow() {
         else if (click == ui::CTrayIcon::Click::Right)
             TrayClicked(false);
     });
+    WatchWindow();
 }
 
 void CMainWnd::Startup() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/game_light_queue.h"
+#include "app/main_page.h"
 #include "app/skin_observer.h"
 #include "app/window_messages.h"
 #include "audio/audio_blocks.h"
@@ -103,6 +104,9 @@ public:
     void SetFirstShownCallback(std::function<void()> callback) {
         m_firstShown = std::move(callback);
     }
+    // Started at login: the first discovery pass and its arrivals leave the
+    // window in the tray (minimised where the desktop shows no tray).
+    void SetStartInTray(bool inTray) { m_startInTray = inTray; }
     // Stops discovery, then the devices' threads; safe to call more than once.
     void StopThreads();
     // Other programs reach the window through this object (may be null).
@@ -230,6 +234,13 @@ private:
     void OnLanguageApplied();
     void RefreshVersionText();
     void ShowTrayMenu();
+    // Desktop integration (main_wnd_screens.cpp, main_wnd_desktop.cpp).
+    void WatchWindow();
+    void OnScreenChange(bool dpi);
+    void OnHover(bool inside);
+    void OnDeviceSettings(ui::TNotifyUI& msg, int page);
+    void ShowDeviceSettingsButtons(ui::CControlUI* under);
+    void StayInTray();
     void ApplyLightMode(model::CCorvantaUSBDevice* device, std::uint8_t mode,
                         std::function<void(bool)> done = {});
     void StartLightSync();
@@ -361,6 +372,8 @@ private:
     audio::ScreenColourBlock m_screenColours{};
     std::array<qint64, 2> m_audioLogged{}; // when each kind last reached the debug output
     bool m_stopped = false;
+    bool m_startInTray = false;
+    CMainPage m_mainPage;
 };
 
 } // namespace kx

@@ -153,6 +153,7 @@ bool CMainWnd::CreatePage(int page, int supportedRow) {
     entry->SetDevice(device);
     entry->SetSelectPanel(device->GetSelectPanel());
     entry->SetVisible(false);
+    ShowDeviceSettingsButtons(device);
     return true;
 }
 
@@ -323,7 +324,8 @@ void CMainWnd::ApplyArrival(int index) {
         CreatePage(page, SupportedRowOf(id.vendorId, id.productId, id.deviceType, kRoleCommand));
     }
     Attach(index);
-    ComeToFront();
+    if (!m_startInTray || m_firstPassDone)
+        ComeToFront();
 }
 
 void CMainWnd::Attach(int index) {
@@ -500,7 +502,10 @@ void CMainWnd::OnFirstPassDone() {
             ShowEntry(i, true, true);
             break;
         }
-    ComeToFront();
+    if (m_startInTray)
+        StayInTray();
+    else
+        ComeToFront();
     if (m_firstShown)
         m_firstShown();
 }

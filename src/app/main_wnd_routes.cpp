@@ -31,7 +31,7 @@ const std::vector<CMainWnd::Route>& CMainWnd::Routes() {
             {"click", "custom_off_color_btn", false, true, 0, &W::OnCustomFill},
             {"click", "Close_bkColor_btn", false, true, W::kAudioBlackBackground, &W::OnAudioColor},
             {"click", "DPI_color_option_", true, true, 0, &W::OnDpiColor},
-            {"click", "windowdeviceset_", true, false, 0, nullptr},
+            {"click", "windowdeviceset_", true, false, 0, &W::OnDeviceSettings},
             {"selectchanged", "device_select", false, false, 0, &W::OnDeviceSelect},
             {"selectchanged", "synchro_device_select", false, false, 0, nullptr},
             {"selectchanged", "deng_Op_tab", false, true, 1, &W::OnFunctionTab},

@@ -5,6 +5,8 @@
 #include "app/window_messages.h"
 #include "panels/circle_progress_ui.h"
 #include "panels/update_info_list_item_ui.h"
+#include "platform/debug_out.h"
+#include "platform/desktop/autostart.h"
 #include "ui/kx_ui.h"
 #include "ui/ui_thread.h"
 #include "update/update_time_file.h"
@@ -45,6 +47,7 @@ void CSetWnd::Notify(ui::TNotifyUI& msg) {
     const QString name = msg.pSender ? msg.pSender->GetName() : QString();
     if (msg.sType == ui::notify::kWindowInit) {
         FillLanguages();
+        ShowAutostart();
         // Shown as today until a server has answered once.
         const auto stored = update::ReadLastCheckDate(m_setup.check.dateFile);
         m_date = QString::fromStdString(stored ? *stored : update::TodayText());
@@ -60,11 +63,31 @@ void CSetWnd::Notify(ui::TNotifyUI& msg) {
     } else if (msg.sType == ui::notify::kSelectChanged &&
                name == QLatin1String("check_name_select")) {
         OnTicked();
+    } else if (msg.sType == ui::notify::kSelectChanged &&
+               name == QLatin1String("autostart_check")) {
+        OnAutostart();
     } else if (msg.sType == ui::notify::kTimer && name == QLatin1String("update_status_ring")) {
         if (auto* ring = dynamic_cast<ui::CProgressUI*>(msg.pSender))
             ring->SetValue((ring->GetValue() + 4) % 100);
     }
     WindowImplBase::Notify(msg);
+}
+
+void CSetWnd::ShowAutostart() {
+    if (auto* check = GetPaintManager().Find<ui::COptionUI>(QStringLiteral("autostart_check")))
+        check->Selected(desktop::IsAutostartEnabled(), false);
+}
+
+// The login start follows the box; when the entry cannot be written or
+// removed the box shows what is in effect.
+void CSetWnd::OnAutostart() {
+    auto* check = GetPaintManager().Find<ui::COptionUI>(QStringLiteral("autostart_check"));
+    if (!check)
+        return;
+    if (!desktop::SetAutostart(check->IsSelected()))
+        DebugOut::Line("the login start entry cannot be changed: " +
+                       desktop::AutostartEntryPath().string());
+    ShowAutostart();
 }
 
 void CSetWnd::OnClick(ui::TNotifyUI& msg) {

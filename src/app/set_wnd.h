@@ -54,6 +54,8 @@ public:
 
 private:
     void FillLanguages();
+    void ShowAutostart();
+    void OnAutostart();
     void StartCheck();
     void StopCheck();
     void ShowStatus(update::PageStatus status);

@@ -11,12 +11,15 @@ TEST(CommandLineParsing, ModesAndRunFlags) {
         CliMode mode;
         bool demo;
         std::string screenshot;
+        bool minimized = false;
     };
     const Case cases[] = {
         {{}, CliMode::Run, false, ""},
         {{"--demo"}, CliMode::Run, true, ""},
         {{"--demo", "--screenshot", "/tmp/x.png"}, CliMode::Run, true, "/tmp/x.png"},
         {{"--screenshot"}, CliMode::Invalid, false, ""},
+        {{"--minimized"}, CliMode::Run, false, "", true},
+        {{"--demo", "--minimized"}, CliMode::Run, true, "", true},
         {{"--list-devices"}, CliMode::ListDevices, false, ""},
         {{"--probe"}, CliMode::Probe, false, ""},
         {{"-h"}, CliMode::Help, false, ""},
@@ -34,6 +37,7 @@ TEST(CommandLineParsing, ModesAndRunFlags) {
         }
         EXPECT_EQ(o.demo, c.demo) << label;
         EXPECT_EQ(o.screenshot, c.screenshot) << label;
+        EXPECT_EQ(o.minimized, c.minimized) << label;
     }
 }
 

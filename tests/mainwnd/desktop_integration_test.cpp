@@ -1,0 +1,300 @@
+// The main window on a Linux desktop: re-fitting when the screen changes,
+// the pointer over it, the desktop's own device settings, the start in the
+// tray at login and the login start set in the settings window.
+#include "main_wnd_fixture.h"
+
+#include "app/desktop_settings_launcher.h"
+#include "app/set_wnd.h"
+#include "platform/desktop/autostart.h"
+
+#include <QEnterEvent>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QThread>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <qpa/qplatformnativeinterface.h>
+
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace kx::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The offscreen platform's screen, changed as a display change would.
+void SetScreen(int width, int height, int dpi) {
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    auto set = reinterpret_cast<void (*)(const QJsonObject&, QPlatformNativeInterface*)>(
+        native->nativeResourceForIntegration("setConfiguration"));
+    ASSERT_TRUE(set) << "the offscreen platform cannot change its screen";
+    QJsonObject screen{{"name", QGuiApplication::primaryScreen()->name()},
+                       {"x", 0},
+                       {"y", 0},
+                       {"width", width},
+                       {"height", height},
+                       {"logicalDpi", dpi},
+                       {"logicalBaseDpi", 96},
+                       {"dpr", 1}};
+    set(QJsonObject{{"screens", QJsonArray{screen}}}, native);
+}
+
+// A program standing for the desktop's settings: it writes its arguments.
+fs::path FakeProgram(const fs::path& bin, const char* name, const fs::path& record) {
+    const fs::path program = bin / name;
+    std::ofstream(program) << "#!/bin/sh\necho \"$0 $*\" >> '" << record.string() << "'\n";
+    fs::permissions(program, fs::perms::owner_all);
+    return program;
+}
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class DesktopWindowTest : public MainWndTest {
+protected:
+    DesktopWindowTest() : MainWndTest(0, {emu::DeviceModel::Keyboard}) {
+        EXPECT_TRUE(WaitUntil([this] { return KeyboardLive(); }));
+    }
+    QWidget* Window() const { return m_wnd->GetHWND(); }
+    // The window's size on the screen in device pixels: Qt scales a screen of
+    // a higher logical DPI itself, the skin's DPI comes on top.
+    bool Fitted(int width, int height, int dpi) const {
+        const qreal ratio = Window()->devicePixelRatioF();
+        return qRound(Window()->width() * ratio) == width &&
+               qRound(Window()->height() * ratio) == height &&
+               m_wnd->GetPaintManager().GetDPI() == dpi;
+    }
+    std::string Size() const {
+        return std::to_string(Window()->width()) + "x" + std::to_string(Window()->height()) +
+               " ratio " + std::to_string(Window()->devicePixelRatioF()) + " skin DPI " +
+               std::to_string(m_wnd->GetPaintManager().GetDPI());
+    }
+};
+
+// Display and DPI changes in turn, each re-fitting the window: a large work
+// area takes the 150 % skin; a screen whose DPI Qt scales keeps its window
+// 1500 x 960 device pixels with the skin at 100 %.
+TEST_F(DesktopWindowTest, RefitsWhenTheScreenChanges) {
+    const struct {
+        int width, height, screenDpi;
+        int windowWidth, windowHeight, skinDpi;
+    } steps[] = {
+        {1366, 768, 96, 1000, 640, 96},
+        {1920, 1080, 96, 1500, 960, 144},
+        {1920, 1080, 144, 1500, 960, 96},
+        {1366, 768, 96, 1000, 640, 96},
+    };
+    for (const auto& s : steps) {
+        SetScreen(s.width, s.height, s.screenDpi);
+        // Qt takes the DPI as its scale factor.
+        ASSERT_TRUE(WaitUntil([&] {
+            return QGuiApplication::primaryScreen()->devicePixelRatio() == s.screenDpi / 96.0;
+        }));
+        EXPECT_TRUE(WaitUntil([&] { return Fitted(s.windowWidth, s.windowHeight, s.skinDpi); }))
+            << s.width << "x" << s.height << "@" << s.screenDpi << ": " << Size();
+    }
+}
+
+TEST_F(DesktopWindowTest, PointerOverTheWindowCountsAsActive) {
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(Window(), &leave);
+    EXPECT_FALSE(Keyboard()->IsWindowActive());
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+    QCoreApplication::sendEvent(Window(), &enter);
+    EXPECT_TRUE(Keyboard()->IsWindowActive());
+    QCoreApplication::sendEvent(Window(), &leave);
+    EXPECT_FALSE(Keyboard()->IsWindowActive());
+}
+
+// Controls of the "mainpage" virtual window still reach the window's routes.
+TEST_F(DesktopWindowTest, MainPageIsRegisteredAndPassesNotificationsOn) {
+    CMainPage other;
+    EXPECT_FALSE(m_wnd->AddVirtualWnd(CMainPage::kName, &other)) << "the name is taken";
+    ui::CControlUI* close = m_wnd->GetPaintManager().FindControl("closebtn");
+    ASSERT_NE(close, nullptr);
+    close->SetVirtualWnd(CMainPage::kName);
+    ASSERT_TRUE(Window()->isVisible());
+    m_wnd->GetPaintManager().SendNotify(close, "click");
+    EXPECT_TRUE(!Window()->isVisible() || Window()->isMinimized())
+        << "the close button's route ran";
+}
+
+TEST_F(DesktopWindowTest, DeviceSettingsOpenTheDesktopsOwnPage) {
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const QByteArray oldDesktop = qgetenv("XDG_CURRENT_DESKTOP");
+    TempDir bin;
+    const fs::path record = bin / "ran";
+    setenv("PATH", bin.Path().c_str(), 1);
+
+    // Table: desktop, installed program, page -> expected argument ("" none).
+    struct Case {
+        const char* desktop;
+        const char* program;
+        DeviceSettingsPage page;
+        const char* argument;
+    };
+    const Case cases[] = {
+        {"ubuntu:GNOME", "gnome-control-center", DeviceSettingsPage::Keyboard, "keyboard"},
+        {"GNOME", "gnome-control-center", DeviceSettingsPage::Mouse, "mouse"},
+        {"KDE", "systemsettings5", DeviceSettingsPage::Mouse, "kcm_mouse"},
+        {"KDE", "kcmshell5", DeviceSettingsPage::Keyboard, "kcm_keyboard"},
+        {"XFCE", "gnome-control-center", DeviceSettingsPage::Mouse, ""},
+        {"", "gnome-control-center", DeviceSettingsPage::Mouse, ""},
+        {"GNOME", "nothing-of-gnome", DeviceSettingsPage::Mouse, ""},
+    };
+    for (const Case& c : cases) {
+        for (const auto& f : fs::directory_iterator(bin.Path()))
+            fs::remove(f.path());
+        FakeProgram(bin.Path(), c.program, record);
+        const auto command = FindDeviceSettings(c.page, c.desktop);
+        const std::string label = std::string(c.desktop) + " " + c.program;
+        if (!*c.argument) {
+            EXPECT_FALSE(command) << label;
+            continue;
+        }
+        ASSERT_TRUE(command) << label;
+        EXPECT_EQ(command->program.toStdString(), bin / c.program) << label;
+        EXPECT_EQ(command->arguments, QStringList{c.argument}) << label;
+    }
+
+    // Through the window: "windowdeviceset_1" starts the mouse page, 2 nothing.
+    for (const auto& f : fs::directory_iterator(bin.Path()))
+        fs::remove(f.path());
+    const fs::path program = FakeProgram(bin.Path(), "gnome-control-center", record);
+    qputenv("XDG_CURRENT_DESKTOP", "GNOME");
+    auto* button = new ui::CButtonUI;
+    button->SetName("windowdeviceset_2");
+    ASSERT_TRUE(dynamic_cast<ui::CContainerUI*>(m_wnd->GetPaintManager().GetRoot())->Add(button));
+    m_wnd->GetPaintManager().SendNotify(button, "click");
+    button->SetName("windowdeviceset_1");
+    m_wnd->GetPaintManager().SendNotify(button, "click");
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(record); }));
+    QThread::msleep(200);
+    EXPECT_EQ(ReadAll(record), program.string() + " mouse\n");
+
+    setenv("PATH", oldPath.c_str(), 1);
+    qputenv("XDG_CURRENT_DESKTOP", oldDesktop);
+}
+
+// Started at login with no tray on this desktop: the window is not shown over
+// the desktop, but stays in reach, minimised.
+class StartInTrayTest : public EmulatedKeyboardTest {};
+
+TEST_F(StartInTrayTest, FirstPassLeavesTheWindowMinimisedWithoutATray) {
+    CReportTransport::GuardThread(std::this_thread::get_id());
+    TempDir data;
+    setenv("XDG_DATA_HOME", data.Path().c_str(), 1);
+    EmulatedDevice keyboard = Emulate(emu::DeviceModel::Keyboard);
+    ui::CResourceContext ctx;
+    ctx.SetResourcePath(QString::fromStdString((paths::ProgramFolder() / "skin").string()));
+    ASSERT_TRUE(ctx.Resources().LoadResource("res.xml"));
+    RegisterControlClasses(ctx.Factory());
+    CMainWnd wnd(&ctx, m_system);
+    wnd.SetStartInTray(true);
+    ASSERT_TRUE(wnd.Create(nullptr, "Kestrelix", 0, 0, 0, 800, 572));
+    ASSERT_TRUE(WaitUntil([&] { return wnd.FirstPassDone(); }));
+    ASSERT_TRUE(WaitUntil([&] { return wnd.ConnectedEntries() == 1; }));
+    QWidget* w = wnd.GetHWND();
+    EXPECT_TRUE(w->isMinimized()) << "no tray here: the task bar keeps it in reach";
+    EXPECT_FALSE(wnd.KeyboardPage()->IsWindowShown()) << "the page need not draw";
+    wnd.ComeToFront(); // the user opens it
+    EXPECT_FALSE(w->isMinimized());
+    EXPECT_TRUE(wnd.KeyboardPage()->IsWindowShown());
+    EXPECT_TRUE(w->isVisible());
+    wnd.StopThreads();
+}
+
+// The settings window's login start writes and removes the autostart entry.
+TEST(AutostartSetting, SettingsWindowWritesAndRemovesTheEntry) {
+    TempDir config;
+    setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+    const fs::path folder = config.Path();
+    const fs::path entry = folder / "autostart" / desktop::kAutostartFile;
+    ui::CResourceContext ctx;
+    ctx.SetResourcePath(QString::fromStdString((paths::ProgramFolder() / "skin").string()));
+    ASSERT_TRUE(ctx.Resources().LoadResource("res.xml"));
+    RegisterControlClasses(ctx.Factory());
+    auto open = [&ctx, &folder](CSetWnd& wnd) {
+        CSetWnd::Setup s;
+        s.check = {"http://127.0.0.1:9/", folder / "updatetime.config"};
+        wnd.SetUp(std::move(s));
+        if (!wnd.Create(nullptr, "settings", ui::wndstyle::kTool))
+            return false;
+        QCoreApplication::processEvents(); // the window's init comes queued
+        return true;
+    };
+    {
+        CSetWnd wnd(&ctx);
+        ASSERT_TRUE(open(wnd));
+        auto* check = wnd.GetPaintManager().Find<ui::COptionUI>("autostart_check");
+        ASSERT_NE(check, nullptr);
+        EXPECT_FALSE(check->IsSelected());
+        check->Selected(true);
+        ASSERT_TRUE(fs::exists(entry));
+        const std::string text = ReadAll(entry);
+        EXPECT_NE(text.find("Exec=" + (paths::ExecutableFolder() / "kestrelix").string() +
+                            " --minimized\n"),
+                  std::string::npos)
+            << text;
+        if (!QStandardPaths::findExecutable("desktop-file-validate").isEmpty()) {
+            const std::string cmd = "desktop-file-validate '" + entry.string() + "'";
+            EXPECT_EQ(std::system(cmd.c_str()), 0) << text;
+        }
+        wnd.Close(0);
+    }
+    {
+        CSetWnd wnd(&ctx);
+        ASSERT_TRUE(open(wnd));
+        auto* check = wnd.GetPaintManager().Find<ui::COptionUI>("autostart_check");
+        EXPECT_TRUE(check->IsSelected()) << "shows the entry that is there";
+        check->Selected(false);
+        EXPECT_FALSE(fs::exists(entry));
+        wnd.Close(0);
+    }
+    // Where the entry cannot be written the box shows that it is off.
+    fs::create_directories(folder / "autostart");
+    fs::permissions(folder / "autostart", fs::perms::owner_read | fs::perms::owner_exec);
+    if (access((folder / "autostart").c_str(), W_OK) != 0) {
+        CSetWnd wnd(&ctx);
+        ASSERT_TRUE(open(wnd));
+        auto* check = wnd.GetPaintManager().Find<ui::COptionUI>("autostart_check");
+        check->Selected(true);
+        EXPECT_FALSE(check->IsSelected());
+        wnd.Close(0);
+    }
+    fs::permissions(folder / "autostart", fs::perms::owner_all);
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+// Exec lines of unusual program paths, as the desktop entry format quotes them.
+TEST(AutostartSetting, ExecLineQuotesThePath) {
+    const struct {
+        const char* path;
+        const char* exec;
+    } cases[] = {
+        {"/usr/bin/kestrelix", "Exec=/usr/bin/kestrelix --minimized"},
+        {"/opt/my apps/kestrelix", "Exec=\"/opt/my apps/kestrelix\" --minimized"},
+        {"/opt/$x/kestrelix", "Exec=\"/opt/\\\\$x/kestrelix\" --minimized"},
+        {"/opt/100%/kestrelix", "Exec=/opt/100%%/kestrelix --minimized"},
+    };
+    for (const auto& c : cases)
+        EXPECT_NE(desktop::AutostartEntryText(c.path).find(std::string(c.exec) + "\n"),
+                  std::string::npos)
+            << desktop::AutostartEntryText(c.path);
+    EXPECT_EQ(desktop::AutostartEntryText("/opt/a\nb/kestrelix"), "");
+    EXPECT_EQ(desktop::AutostartEntryPathFrom("relative", "/home/u"),
+              fs::path("/home/u/.config/autostart") / desktop::kAutostartFile);
+    EXPECT_EQ(desktop::AutostartEntryPathFrom(nullptr, nullptr), fs::path());
+}
+
+} // namespace
+} // namespace kx::test
