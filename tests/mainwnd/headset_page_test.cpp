@@ -231,11 +231,11 @@ TEST_F(HeadsetPageTest, LampsReachTheHeadsetAndLightingWritesTheRecord) {
     const auto area = m_headset.core->Area(emu::MemoryArea::Profile);
     EXPECT_EQ(area[rec::kMode], 3) << "the record of profile 0 takes the mode";
     EXPECT_EQ(area[rec::kKeptFirst], 0xC0 + rec::kKeptFirst) << "the headset's own bytes stay";
+    // The preview thread sends the lamps itself, page seen or not.
     EXPECT_TRUE(WaitUntil([this] {
-        Hs()->PushPreview();
-        Hs()->WaitForCommands();
         const auto levels = Firmware()->LampLevels();
-        return levels[0][0] == Hs()->LampReportsNow()[0][kLampOffLevels] && levels[0][0] > 0;
+        return Firmware()->LampReports().size() % kLampReportsPerPush == 0 &&
+               levels[0][0] == Hs()->LampReportsNow()[0][kLampOffLevels] && levels[0][0] > 0;
     }));
     const auto sent = Firmware()->LampReports();
     ASSERT_GE(sent.size(), kLampReportsPerPush);

@@ -69,8 +69,12 @@ public:
     const audioconf::DeviceDesc& RecordingEndpoint() const { return m_recording; }
     // The 17-byte lamp reports a push sends for the current preview colours.
     std::vector<proto::hs::LampReport> LampReportsNow() const;
-    // Writes lamp reports on the headset's handle (on the command worker).
+    // Writes lamp reports on the headset's handle (preview thread or command worker).
     void WriteLampReports(const std::vector<proto::hs::LampReport>& reports);
+
+protected:
+    bool PreviewFeedsDevice() const override;
+    void OnPreviewChanged() override;
 
 private:
     enum class Endpoint { Playback, Recording };

@@ -81,6 +81,11 @@ protected:
     // data (the headset).
     CCorvantaMousePadDevice(std::unique_ptr<CBasicProfiledata> profile, QString lampPanel);
     // Whether anyone sees the lamps; seen again, they get a fresh preview pass.
+    // Whether the device shows what the preview sends (the headset's lamps):
+    // then the preview runs while nobody sees the page.
+    virtual bool PreviewFeedsDevice() const { return false; }
+    // On the preview thread, after a pass that changed the colours.
+    virtual void OnPreviewChanged() {}
     void NotePageSeen(bool seen) {
         if (m_pageSeen.exchange(seen) != seen && seen)
             RequestPreviewPass();

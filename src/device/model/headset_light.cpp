@@ -1,5 +1,6 @@
-// The headset's lamps: its own colour wave, and the push that paints the lamp
-// buttons and sends the lamp levels as twelve output reports.
+// The headset's lamps: its own colour wave, the lamp levels sent as twelve
+// output reports from the preview thread whenever the colours change, and the
+// push that paints the lamp buttons while the page is seen.
 #include "device/model/corvanta_di6533_device.h"
 
 #include "device/model/device_key_button.h"
@@ -8,8 +9,7 @@
 namespace kx::model {
 namespace {
 
-// The lamps show what the program sends: they keep their pace unseen.
-constexpr int kLampPushMs = 33;
+constexpr int kLampWriteMs = 33;
 
 } // namespace
 
@@ -26,7 +26,21 @@ void CCorvantaDI6533Device::RunPreviewStep(std::uint8_t mode) {
 }
 
 int CCorvantaDI6533Device::PushPeriodMs(bool pageShown) const {
-    return m_command->IsOpen() ? kLampPushMs : PaintPeriodMs(pageShown);
+    return PaintPeriodMs(pageShown); // the lamps are fed by the preview thread
+}
+
+bool CCorvantaDI6533Device::PreviewFeedsDevice() const {
+    return m_softwareLight && m_command->IsOpen();
+}
+
+// The lamps show what the program sends, seen or not; the thread wakes at
+// most as often as a push would, so this costs no more than the push did.
+void CCorvantaDI6533Device::OnPreviewChanged() {
+    // While synchronised the light synchronisation sends each step itself.
+    if (!PreviewFeedsDevice() || m_command->IsSynchronised() || m_lampsQueued.exchange(true))
+        return;
+    WriteLampReports(LampReportsNow());
+    m_lampsQueued = false;
 }
 
 std::vector<proto::hs::LampReport> CCorvantaDI6533Device::LampReportsNow() const {
@@ -40,7 +54,7 @@ void CCorvantaDI6533Device::PushPreview() {
         return;
     const std::uint64_t version = m_previewVersion.load(std::memory_order_acquire);
     if (version == m_paintedVersion)
-        return; // the lamps show this already
+        return; // the buttons show this already
     m_paintedVersion = version;
     const std::vector<PerKeyColor> colors = PreviewColors();
     for (std::size_t i = 0; i < colors.size() && i < proto::hs::kLamps; ++i) {
@@ -48,14 +62,6 @@ void CCorvantaDI6533Device::PushPreview() {
         if (button && button->IsVisible())
             button->SetLight(ButtonColorWord(colors[i]), colors[i].alpha, true);
     }
-    // One push in flight at most: a slow device skips colours, not the window.
-    // While synchronised the light synchronisation sends each step itself.
-    if (!m_command->IsOpen() || m_command->IsSynchronised() || m_lampsQueued.exchange(true))
-        return;
-    OnDevice([this, reports = LampReportsOf(LampLevelsOf(colors))] {
-        WriteLampReports(reports);
-        m_lampsQueued = false;
-    });
 }
 
 void CCorvantaDI6533Device::SendPreviewColours() {
@@ -73,7 +79,7 @@ void CCorvantaDI6533Device::WriteLampReports(const std::vector<proto::hs::LampRe
     std::lock_guard exchange(m_command->ExchangeLock());
     for (const proto::hs::LampReport& r : reports) {
         std::uint32_t written = 0;
-        handle.WriteReport(r.data(), static_cast<std::uint32_t>(r.size()), &written, kLampPushMs);
+        handle.WriteReport(r.data(), static_cast<std::uint32_t>(r.size()), &written, kLampWriteMs);
     }
 }
 

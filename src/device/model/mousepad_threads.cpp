@@ -16,9 +16,13 @@ using namespace std::chrono_literals;
 
 constexpr int kRefreshDelayMs = 500;
 constexpr std::size_t kMinEventReport = 64;
-// One counted tick of the step thresholds: the Part's pass waits 1 ms and sleeps 1 ms.
+// One counted tick of the step thresholds: a pass waits 1 ms and sleeps 1 ms.
 constexpr auto kPreviewTick = 2ms;
 constexpr auto kEffectPeriod = 5ms;
+// Nothing shows a step sooner than the push that paints (or, on the headset,
+// sends) it: the steps due meanwhile run together, at most this often.
+constexpr auto kShowPeriod = 33ms;
+constexpr int kMaxCatchUpSteps = 32;
 constexpr auto kPreviewIdleRecheck = 100ms;
 constexpr std::uint8_t kStillModes[] = {3, 8}; // static, off
 
@@ -63,7 +67,7 @@ void CCorvantaMousePadDevice::PreviewLoop(std::stop_token stop, WorkerThread& se
             stillDrawn = false;
             continue;
         }
-        if (!m_pageSeen.load() && PushPeriodMs(false) == 0) {
+        if (!m_pageSeen.load() && PushPeriodMs(false) == 0 && !PreviewFeedsDevice()) {
             // Nobody sees the lamps and nothing is sent: the push wakes us when
             // the page is shown again.
             if (!self.Wait(stop, kPreviewIdleRecheck * 600))
@@ -90,23 +94,32 @@ void CCorvantaMousePadDevice::PreviewLoop(std::stop_token stop, WorkerThread& se
             stepped = !stillDrawn;
             stillDrawn = true;
         } else if (now >= next) {
-            RunPreviewStep(mode);
-            stepped = true;
+            // The effect player keeps its own time; counted steps catch up.
+            const bool counted = !PlaysCustomEffect(mode);
             const Clock::duration period =
-                PlaysCustomEffect(mode)
-                    ? Clock::duration(kEffectPeriod)
-                    : Clock::duration(kPreviewTick * PadStepThreshold(m_previewSpeed.load()));
-            next = std::max(next + period, now);
+                counted ? Clock::duration(kPreviewTick * PadStepThreshold(m_previewSpeed.load()))
+                        : Clock::duration(kEffectPeriod);
+            int steps = 0;
+            do {
+                RunPreviewStep(mode);
+                next += period;
+            } while (counted && now >= next && ++steps < kMaxCatchUpSteps);
+            if (next < now)
+                next = now + period; // after a stall the effect goes on from now
+            stepped = true;
         }
         if (!IsStill(mode))
-            due = next;
+            due = std::max(next, now + kShowPeriod);
         if (stepped || animatedOverlays) {
-            std::lock_guard lock(m_previewLock);
-            ApplyOverlays(m_overlays, TickMs(), m_previewColors);
-            m_previewVersion.fetch_add(1, std::memory_order_release);
+            {
+                std::lock_guard lock(m_previewLock);
+                ApplyOverlays(m_overlays, TickMs(), m_previewColors);
+                m_previewVersion.fetch_add(1, std::memory_order_release);
+            }
+            OnPreviewChanged();
         }
         if (animatedOverlays)
-            due = std::min(due, now + kPreviewTick);
+            due = std::min(due, now + kShowPeriod);
         if (!self.WaitUntil(stop, due))
             break;
     }
