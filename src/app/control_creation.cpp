@@ -21,10 +21,10 @@
 #include "panels/magic_control_ui.h"
 #include "panels/mp_device_power_ui.h"
 #include "panels/redio_macro_button_ui.h"
-#include "panels/voice6533_control_ui.h"
 #include "panels/shoot_control_ui.h"
 #include "panels/shoot_path_ui.h"
 #include "panels/update_info_list_item_ui.h"
+#include "panels/voice6533_control_ui.h"
 #include "panels/wnd_ui.h"
 #include "ui/control_factory.h"
 #include "ui/dialog_builder.h"
@@ -36,12 +36,16 @@ namespace kx {
 const std::vector<ControlClass>& ControlClasses() {
     // The device pages and panels register here as they are built.
     static const std::vector<ControlClass> classes = {
-        {"CorvantaKeyboardDevice", [] { return new model::CCorvantaKeyboardDevice(); }},
-        {"CorvantaMouseDevice", [] { return new model::CCorvantaMouseDevice(); }},
-        {"CorvantaMousePadDevice", [] { return new model::CCorvantaMousePadDevice(); }},
-        {"CorvantaDI6533Device", [] { return new model::CCorvantaDI6533Device(); }},
+        {"CorvantaKeyboardDevice", [] { return new model::CCorvantaKeyboardDevice(); },
+         "CCorvantaKeyboardDevice"},
+        {"CorvantaMouseDevice", [] { return new model::CCorvantaMouseDevice(); },
+         "CCorvantaMouseDevice"},
+        {"CorvantaMousePadDevice", [] { return new model::CCorvantaMousePadDevice(); },
+         "CCorvantaMousePadDevice"},
+        {"CorvantaDI6533Device", [] { return new model::CCorvantaDI6533Device(); },
+         "CCorvantaDI6533Device"},
         // The device base serves the families whose own class is not built yet.
-        {"CorvantaUSBDevice", [] { return new model::CCorvantaUSBDevice(); }},
+        {"CorvantaUSBDevice", [] { return new model::CCorvantaUSBDevice(); }, "CCorvantaUSBDevice"},
         {"DeviceKeyButton", [] { return new model::CDeviceKeyButtonUI(); }},
         {"SelectPanel", [] { return new model::CSelectPanelUI(); }},
         {"DeviceOption", [] { return new panels::CDeviceOptionUI(); }},
@@ -63,7 +67,8 @@ const std::vector<ControlClass>& ControlClasses() {
         {"Wnd", [] { return new panels::CWndUI(); }},
         {"HandImgButton", [] { return new panels::CHandImgButtonUI(); }},
         {"HandImgSelectButton", [] { return new panels::CHandImgSelectButtonUI(); }},
-        {"CloudShareListItemUI", [] { return new panels::CCloudShareListItemUI(); }},
+        {"CloudShareListItemUI", [] { return new panels::CCloudShareListItemUI(); },
+         "CCloudShareListItemUI"},
     };
     return classes;
 }
@@ -82,9 +87,14 @@ const std::vector<CompoundTree>& CompoundTrees() {
     return trees;
 }
 
+QString FactoryName(const ControlClass& c) {
+    return c.factoryName ? QString::fromLatin1(c.factoryName)
+                         : QStringLiteral("C%1UI").arg(QLatin1String(c.layoutName));
+}
+
 void RegisterControlClasses(ui::CControlFactory& factory) {
     for (const ControlClass& c : ControlClasses())
-        factory.RegistControl(QStringLiteral("C%1UI").arg(c.layoutName), c.create);
+        factory.RegistControl(FactoryName(c), c.create);
 }
 
 ui::CControlUI* CreateProgramControl(const QString& className, ui::IDialogBuilderCallback* callback,

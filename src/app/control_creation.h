@@ -18,6 +18,10 @@ namespace kx {
 struct ControlClass {
     const char* layoutName; // as layouts write it
     std::function<ui::CControlUI*()> create;
+    // The factory's name for it where that is not C<layoutName>UI: the device
+    // classes go by their own class names, and the cloud list row's layout
+    // name already ends in UI.
+    const char* factoryName = nullptr;
 };
 
 struct CompoundTree {
@@ -28,6 +32,9 @@ struct CompoundTree {
 // Both tables in the order names are tried (case does not matter).
 const std::vector<ControlClass>& ControlClasses();
 const std::vector<CompoundTree>& CompoundTrees();
+
+// The name a class is registered under with the factory.
+QString FactoryName(const ControlClass& c);
 
 // Registers the program's control classes with the factory.
 void RegisterControlClasses(ui::CControlFactory& factory);
