@@ -7,6 +7,7 @@
 #include "device/protocol/mouse_defs.h"
 #include "panels/color_select_wnd.h"
 #include "panels/device_profile_ui.h"
+#include "panels/key_set_control_ui.h"
 #include "profile/json_helpers.h"
 
 #include <QTimer>
@@ -166,6 +167,27 @@ TEST_F(MousePageWndTest, ChosenProfileReachesTheMouse) {
     EXPECT_EQ(PageControl("DPI_edit_0")->GetText(), "2100") << "the page shows the new profile";
     EXPECT_TRUE(dynamic_cast<ui::COptionUI*>(PageControl("polling_rate_option_2"))->IsSelected());
     EXPECT_EQ(Mouse()->PreviewMode(), 3);
+}
+
+// The key tab carries the key assignment panel, offering what a mouse key can
+// do (the DPI functions the keyboard's panel hides), and a clicked button opens it.
+TEST_F(MousePageWndTest, KeyTabHostsTheKeyAssignmentPanel) {
+    EmulatedDevice d = Live(DeviceModel::Mouse);
+    ASSERT_NE(Mouse(), nullptr);
+    panels::CKeySetControlUI* panel = m_wnd->KeySetPanelOf(Mouse());
+    ASSERT_NE(panel, nullptr) << "the mouse page has no key assignment panel";
+    Choose("key_Op_tab");
+    EXPECT_TRUE(panel->IsVisible());
+    auto* functions = dynamic_cast<ui::CComboUI*>(PageControl("keyset_function_combo"));
+    ASSERT_NE(functions, nullptr);
+    bool dpiOffered = false;
+    for (int i = 0; i < functions->GetCount(); ++i)
+        dpiOffered = dpiOffered || (functions->GetItemAt(i)->GetUserData() == "4" &&
+                                    functions->GetItemAt(i)->IsVisible());
+    EXPECT_TRUE(dpiOffered);
+    EXPECT_FALSE(panel->IsEditorShown());
+    Send("key_0", QStringLiteral("click"));
+    EXPECT_TRUE(panel->IsEditorShown());
 }
 
 } // namespace
