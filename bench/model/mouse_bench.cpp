@@ -120,6 +120,30 @@ struct MousePage {
         t.SetLinkType(proto::kLinkWired);
         t.SetOpen(page != nullptr);
     }
+    // Connected and read; false (the run skipped) when it could not be.
+    bool Connect(benchmark::State& state) {
+        if (!page) {
+            state.SkipWithError("mouse page not built");
+            return false;
+        }
+        page->OnConnected();
+        if (!page->WaitForCommands()) {
+            state.SkipWithError("the emulated mouse did not answer");
+            return false;
+        }
+        return true;
+    }
+    // `mode` at full brightness and speed, multicolour, under software control.
+    void Light(std::uint8_t mode) {
+        LightSetting s = page->GetLightSettingRecord();
+        s.mode = mode;
+        s.brightness = 4;
+        s.speed = 4;
+        s.multicolor = 1;
+        page->Profile().WriteLightInfo(s);
+        page->ApplyLightSettings();
+        page->SetSoftwareLightControl(true);
+    }
     ~MousePage() {
         if (page)
             page->StopThreads();
@@ -135,21 +159,9 @@ struct MousePage {
 // every 10 ms. The process CPU of that second is the share of one core.
 void BM_MouseLive(benchmark::State& state) {
     MousePage p;
-    if (!p.page) {
-        state.SkipWithError("mouse page not built");
+    if (!p.Connect(state))
         return;
-    }
-    p.page->OnConnected();
-    if (!p.page->WaitForCommands())
-        return state.SkipWithError("the emulated mouse did not answer");
-    LightSetting s = p.page->GetLightSettingRecord();
-    s.mode = static_cast<std::uint8_t>(state.range(0));
-    s.brightness = 4;
-    s.speed = 4;
-    s.multicolor = 1;
-    p.page->Profile().WriteLightInfo(s);
-    p.page->ApplyLightSettings();
-    p.page->SetSoftwareLightControl(true);
+    p.Light(static_cast<std::uint8_t>(state.range(0)));
     QTimer push;
     QObject::connect(&push, &QTimer::timeout, [&p] { p.page->PushPreview(); });
     push.start(p.page->PushPeriodMs(true));
@@ -181,25 +193,14 @@ BENCHMARK(BM_MouseLive)
 // The summary scales it to the push rate.
 void BM_MouseStepPush(benchmark::State& state) {
     MousePage p;
-    if (!p.page) {
-        state.SkipWithError("mouse page not built");
+    if (!p.Connect(state))
         return;
-    }
-    p.page->OnConnected();
-    if (!p.page->WaitForCommands())
-        return state.SkipWithError("the emulated mouse did not answer");
     p.page->StopThreads(); // the benchmark steps the preview itself
     p.host.hide();
-    LightSetting s = p.page->GetLightSettingRecord();
-    s.mode = static_cast<std::uint8_t>(state.range(0));
-    s.brightness = 4;
-    s.speed = 4;
-    s.multicolor = 1;
-    p.page->Profile().WriteLightInfo(s);
-    p.page->ApplyLightSettings();
-    p.page->SetSoftwareLightControl(true);
+    const auto mode = static_cast<std::uint8_t>(state.range(0));
+    p.Light(mode);
     for (auto _ : state) {
-        p.page->RunPreviewStep(s.mode);
+        p.page->RunPreviewStep(mode);
         p.page->PushPreview();
     }
     state.counters["push_ms"] = p.page->PushPeriodMs(true);
