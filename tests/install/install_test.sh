@@ -64,8 +64,13 @@ fi
 # the environment or the build tree, finds its data and draws the demo.
 mkdir -m 700 "$work/run"
 shot=$work/shot.png
+# A sanitizer build keeps its tools' settings (the leak suppressions).
+tools=()
+for v in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+  [ -n "${!v:-}" ] && tools+=("$v=${!v}")
+done
 env -i PATH=/usr/bin:/bin HOME="$work" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen \
-  DBUS_SESSION_BUS_ADDRESS=disabled: \
+  DBUS_SESSION_BUS_ADDRESS=disabled: "${tools[@]}" \
   "$top/bin/kestrelix" --demo --screenshot "$shot" >"$work/run.out" 2>&1 ||
   { cat "$work/run.out"; fail "the installed program did not run"; }
 [ "$(head -c 4 "$shot" | tail -c 3)" = PNG ] || fail "no screenshot"
