@@ -87,7 +87,7 @@ void CCorvantaUSBDevice::PaintLightButton(int index, std::uint32_t colorWord, in
 }
 
 int CCorvantaUSBDevice::PushPeriodMs(bool pageShown) const {
-    // The push streams the live frame in mode 11: the device needs the Part's
+    // The push streams the live frame in mode 11: the device needs the link's
     // cadence then; otherwise it only paints.
     if (GetLightSettingRecord().mode == kLiveFrameMode)
         return m_command->IsWireless() ? kPushWirelessMs : kPushWiredMs;
