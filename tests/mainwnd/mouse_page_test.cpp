@@ -187,7 +187,11 @@ TEST_F(MousePageWndTest, KeyTabHostsTheKeyAssignmentPanel) {
     EXPECT_TRUE(dpiOffered);
     EXPECT_FALSE(panel->IsEditorShown());
     Send("key_0", QStringLiteral("click"));
+    EXPECT_FALSE(panel->IsEditorShown()) << "the only left button keeps its function";
+    Send("key_3", QStringLiteral("click"));
     EXPECT_TRUE(panel->IsEditorShown());
+    Choose("deng_Op_tab");
+    EXPECT_FALSE(panel->IsVisible()) << "the lighting tab shows the lighting panel";
 }
 
 } // namespace

@@ -193,6 +193,13 @@ void CCorvantaMouseDevice::SelectFunctionTab(int value) {
         int mouseTab;
     };
     static constexpr TabOf kTabs[] = {{1, 0}, {2, 0}, {3, 3}, {4, 2}, {5, 1}};
+    // Beside the picture the key tab shows the key assignment panel, every
+    // other tab the lighting panel.
+    const bool keys = value == 2;
+    if (m_keySetItem)
+        m_keySetItem->SetVisible(keys);
+    if (m_lightItem)
+        m_lightItem->SetVisible(!keys);
     for (const TabOf& t : kTabs)
         if (t.function == value)
             return SelectMouseTab(t.mouseTab);
