@@ -9,6 +9,8 @@
 #include <QString>
 
 #include <algorithm>
+#include <chrono>
+#include <set>
 
 namespace kx {
 namespace fs = std::filesystem;
@@ -148,7 +150,13 @@ bool MacroLibrary::WriteList(const std::vector<MacroEntry>& entries) const {
 }
 
 MacroResult MacroLibrary::Append(const std::string& name) {
-    const std::string guid = MakeUniqueTimestampName(m_folder, ".mac");
+    // A new macro has no file until its first save: the names the list holds
+    // are taken too, or two macros added in one millisecond would share a file.
+    std::set<std::string> taken;
+    for (const MacroEntry& e : m_entries)
+        taken.insert(e.guid);
+    auto when = std::chrono::system_clock::now();
+    const std::string guid = MakeUniqueTimestampName(m_folder, ".mac", taken, when);
     if (guid.empty())
         return MacroResult::WriteFailed;
     std::vector<MacroEntry> entries = m_entries;

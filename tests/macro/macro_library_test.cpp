@@ -47,6 +47,19 @@ TEST_F(MacroLibraryTest, DefaultNamesTakeTheLowestFreeNumber) {
         << "the list is on disk";
 }
 
+TEST_F(MacroLibraryTest, MacrosAddedTogetherNeverShareAFile) {
+    // Added faster than the clock moves on and before any is saved: each
+    // still needs its own file, or saving one shows up in the others.
+    MacroLibrary lib = Fresh();
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(lib.Add(), MacroResult::Ok);
+    ASSERT_EQ(lib.SaveEvents(0, {Event(10, 4, true, 7)}), MacroResult::Ok);
+    for (int i = 1; i < 5; ++i) {
+        EXPECT_NE(lib.MacroFile(i), lib.MacroFile(0)) << i;
+        EXPECT_TRUE(lib.LoadEvents(i).empty()) << i;
+    }
+}
+
 TEST_F(MacroLibraryTest, RenameRules) {
     MacroLibrary lib = Fresh();
     lib.Add();
