@@ -1,5 +1,7 @@
 #include "app/application.h"
 
+#include <QDBusConnection>
+
 #include "app/control_creation.h"
 #include "app/demo_devices.h"
 #include "app/font_table.h"
@@ -17,6 +19,7 @@
 #include "ui/resource_context.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QTimer>
 #include <QWidget>
 
@@ -140,6 +143,9 @@ int RunApplication(int argc, char** argv, const AppOptions& options) {
         if (!wnd.Create(nullptr, "Kestrelix", 0, 0, 0, kWindowWidth, kWindowHeight))
             return Fatal("the main window's layout cannot be used: " + wnd.GetCreateError());
         wnd.CenterWindow();
+        // Before the event loop runs, so no call that found the name misses the objects.
+        if (guard.UsesSessionBus() && !wnd.PublishDevices(QDBusConnection::sessionBus()))
+            DebugOut::Line("the device API could not be put on the session bus");
         QObject::connect(&guard, &InstanceGuard::raiseRequested, [&wnd] { wnd.ComeToFront(); });
         if (!options.screenshot.isEmpty())
             ArmScreenshot(wnd, options.screenshot, exitCode);

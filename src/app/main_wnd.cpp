@@ -1,6 +1,7 @@
 #include "app/main_wnd.h"
 
 #include "app/control_creation.h"
+#include "app/device_bus.h"
 #include "app/hook_dispatch.h"
 #include "app/main_wnd_parts.h"
 #include "app/program_bus.h"
@@ -180,6 +181,7 @@ void CMainWnd::StopThreads() {
     if (m_stopped)
         return;
     m_stopped = true;
+    m_deviceBus.reset(); // scripts no longer reach pages that are stopping
     // Closing the queue first releases a discovery hand-off waiting on us, so
     // joining the discovery thread is bounded by one pass.
     m_calls.Close();

@@ -4,6 +4,7 @@
 // keeps the tray icon and answers other programs through the program bus.
 #pragma once
 
+#include "app/device_api_host.h"
 #include "app/game_light_queue.h"
 #include "app/main_page.h"
 #include "app/skin_observer.h"
@@ -18,6 +19,7 @@
 #include "ui/window_impl_base.h"
 #include "update/update_target.h"
 
+#include <QDBusConnection>
 #include <QFileDialog>
 #include <QPointer>
 #include <array>
@@ -47,6 +49,9 @@ class CAudioRecorImpl;
 class MusicMapping;
 } // namespace audio
 class ProgramBus;
+namespace api {
+class DeviceBus;
+}
 class CDeviceHook;
 class HookDispatch;
 class CAboutWnd;
@@ -70,7 +75,8 @@ inline constexpr int kScreenSampler = 1067; // whether the screen colours are ne
 class CMainWnd : public ui::WindowImplBase,
                  public DiscoveryListener,
                  public ui::ITextQuery,
-                 public audio::IAudioTarget {
+                 public audio::IAudioTarget,
+                 public api::IDeviceHost {
 public:
     CMainWnd(ui::CResourceContext* context, const hid::HidSystem& hid);
     ~CMainWnd() override;
@@ -111,6 +117,23 @@ public:
     void StopThreads();
     // Other programs reach the window through this object (may be null).
     void SetProgramBus(ProgramBus* bus);
+    // Puts the device API on `bus` (one object per connected device); false
+    // when the bus cannot take it.
+    bool PublishDevices(QDBusConnection bus);
+
+    // --- The device API's requests (main_wnd_device_api.cpp) ---------------------
+    QList<int> ConnectedDevices() const override;
+    std::optional<api::DeviceView> View(int index) const override;
+    QStringList Profiles(int index) const override;
+    api::Outcome SelectProfile(int index, int profile) override;
+    api::ModeList LightModes(int index) const override;
+    api::Outcome SetLight(int index, const QVariantMap& changes) override;
+    std::optional<api::DpiView> Dpi(int index) const override;
+    api::Outcome SetDpiStage(int index, int stage, int dpi, bool enabled) override;
+    api::Outcome SetActiveDpiStage(int index, int stage) override;
+    QVariantMap Settings(int index) const override;
+    QMap<QString, QString> DescribeSettings(int index) const override;
+    api::Outcome SetSetting(int index, const QString& name, const QVariant& value) override;
     // The language in use and the skin window's publisher; set before Create.
     // Without a language service the window shows the first language file.
     void SetShellServices(LanguageService* language, SkinObserver* skins);
@@ -345,6 +368,7 @@ private:
             GameEvent(e.event, e.kind, e.mode, std::move(done));
         }};
     ProgramBus* m_bus = nullptr;
+    std::unique_ptr<api::DeviceBus> m_deviceBus;
     ui::CTrayIcon m_tray;
     CAboutWnd* m_about = nullptr;
     CSetWnd* m_setWnd = nullptr; // while it is open

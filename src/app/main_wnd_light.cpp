@@ -16,9 +16,7 @@ constexpr int kGameRestoreMs = 5000;
 
 // Mode list of the family the device belongs to (empty: no list known yet).
 std::size_t ModeCount(model::CCorvantaUSBDevice* device) {
-    if (auto* kb = dynamic_cast<model::CCorvantaKeyboardDevice*>(device))
-        return kb->LightNames().modes.size();
-    return 0;
+    return device->GetLightModes().size();
 }
 
 } // namespace

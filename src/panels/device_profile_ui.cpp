@@ -157,6 +157,14 @@ int CDeviceProfileUI::GetProfileCount() const {
     return list.isArray() ? static_cast<int>(list.size()) : 0;
 }
 
+std::vector<std::string> CDeviceProfileUI::GetProfileNames() const {
+    std::vector<std::string> names;
+    if (m_list)
+        for (const ProfileEntry& e : m_list->Entries())
+            names.push_back(e.name);
+    return names;
+}
+
 std::filesystem::path CDeviceProfileUI::GetProfileFilePath(int index) const {
     if (m_folder.empty() || index < 0)
         return {};

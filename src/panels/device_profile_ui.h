@@ -48,6 +48,8 @@ public:
     void ShowProfileMenu(bool show);
     bool IsProfileMenuShown() const;
     int GetProfileCount() const;
+    // The names as the combo lists them.
+    std::vector<std::string> GetProfileNames() const;
     std::filesystem::path GetProfileFilePath(int index) const;
 
     // List operations; refusals come back for the caller to show.

@@ -58,6 +58,7 @@ void CMpDevicePowerUI::ShowStatus(const std::uint8_t* block, std::size_t length)
     m_reported = true;
     SetPowerViewVisible(m_has);
     const int level = b[0];
+    m_charge = {level, b[1]};
     if (ui::CControlUI* value = Part(kValue))
         value->SetText(QStringLiteral("%1%2").arg(level).arg(QStringLiteral("%")));
     if (auto* progress = dynamic_cast<ui::CProgressUI*>(Part(kProgress)))

@@ -8,6 +8,8 @@
 
 #include <QPointer>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 
 namespace kx::panels {
 
@@ -31,6 +33,15 @@ public:
     void ShowPowerStatus(const std::uint8_t (&block)[model::kPowerBlockSize]) override {
         ShowStatus(block, model::kPowerBlockSize);
     }
+    // The charge (0-100) and power state bytes last shown; nothing before the
+    // device has reported them.
+    struct Charge {
+        int percent = 0;
+        std::uint8_t state = 0;
+    };
+    std::optional<Charge> LastCharge() const {
+        return m_reported ? std::optional<Charge>(m_charge) : std::nullopt;
+    }
     // Shown once the device has reported its power (a guess would be a wrong level).
     void SetHasPowerView(bool has) override {
         m_has = has;
@@ -45,6 +56,7 @@ private:
     bool m_found = false;
     bool m_has = true;
     bool m_reported = false;
+    Charge m_charge;
     QPointer<ui::CControlUI> m_parts[6];
 };
 

@@ -39,6 +39,8 @@ public:
 
     // --- Base operations the keyboard overrides --------------------------------
     void BuildPage() override;
+    std::vector<LightModeEntry> GetLightModes() const override { return m_lightNames.modes; }
+    int GetOnboardProfile() const override { return m_profileIndex.load(); }
     int ApplyLightSettings() override;
     void PreviewBreathing() override;
     void PreviewStatic() override;

@@ -82,6 +82,9 @@ public:
     void CloseEventInterface(int kind) override;
     std::uint32_t GetDpiStageColor(int stage) override;
     void CommitDpiStageColor(int stage, std::uint32_t argb) override;
+    DpiLimits GetDpiLimits() const override;
+    std::vector<LightModeEntry> GetLightModes() const override { return m_lightNames.modes; }
+    int GetOnboardProfile() const override { return m_onboard.load(); }
     void StopThreads() override;
 
     // --- The mouse's own operations ----------------------------------------------

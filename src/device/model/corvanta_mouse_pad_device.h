@@ -33,6 +33,7 @@ public:
 
     // --- Base operations the pad overrides ----------------------------------------
     void BuildPage() override;
+    std::vector<LightModeEntry> GetLightModes() const override { return m_lightNames.modes; }
     int ApplyLightSettings() override;
     // The base push; it also tells the preview whether anyone sees the lamps.
     void PushPreview() override;

@@ -18,6 +18,7 @@
 #include "device/model/reactive_fade.h"
 #include "device/protocol/protocol_defs.h"
 #include "device/protocol/report_transport.h"
+#include "profile/default_light_names.h"
 #include "profile/key_list_entry.h"
 #include "profile/light_setting.h"
 #include "ui/layouts.h"
@@ -62,6 +63,12 @@ inline constexpr int kLinkWatch = 1007;
 namespace devmsg {
 inline constexpr unsigned kLinkStateHint = 3330;
 } // namespace devmsg
+
+struct DpiLimits {
+    int stages = 0;
+    int minDpi = 0;
+    int maxDpi = 0;
+};
 
 // The result code of a device write, handed to the UI thread.
 using ResultFn = std::function<void(int result)>;
@@ -153,6 +160,13 @@ public:
     virtual std::uint32_t GetDpiStageColor(int stage) { return (void)stage, 0; }
     // The user picked a stage colour: it is stored, saved and sent.
     virtual void CommitDpiStageColor(int stage, std::uint32_t argb) { (void)stage, (void)argb; }
+    // The DPI range of a stage and how many stages there are; zero for the
+    // families without stages.
+    virtual DpiLimits GetDpiLimits() const { return {}; }
+    // The light modes of the family's mode list (index = the setting's mode).
+    virtual std::vector<LightModeEntry> GetLightModes() const { return {}; }
+    // The onboard profile the device reports itself on; -1 where it has none.
+    virtual int GetOnboardProfile() const { return -1; }
     virtual int GetFunctionTab() const { return m_functionTab; }
     virtual void SetProfileFiles() {}
     virtual std::string GetProfileName() { return {}; }

@@ -235,6 +235,11 @@ void CCorvantaMouseDevice::SetDpiStages(const std::vector<DpiStage>& stages) {
     m_profile.WriteDpiStages(stages);
 }
 
+DpiLimits CCorvantaMouseDevice::GetDpiLimits() const {
+    const SensorScale scale = Scale();
+    return {kDpiStageRows, DpiOfPosition(scale, 0), DpiOfPosition(scale, scale.positions)};
+}
+
 std::uint32_t CCorvantaMouseDevice::GetDpiStageColor(int stage) {
     ui::CControlUI* option = Find(QStringLiteral("DPI_color_option_%1").arg(stage));
     return option ? option->GetBkColor() : 0;
