@@ -121,6 +121,11 @@ void CMainWnd::Notify(ui::TNotifyUI& msg) {
     } else if (isTimer && msg.pSender && msg.pSender == GetPaintManager().GetRoot()) {
         OnWindowTimer(static_cast<int>(msg.wParam));
         return;
+    } else if (msg.sType == ui::notify::kClick) {
+        // Once the user works in the window again the hint has done its part.
+        if (ui::CControlUI* hint = GetPaintManager().FindControl(kNoTrayHint);
+            hint && hint != msg.pSender && hint->IsVisible())
+            hint->SetVisible(false);
     }
     WindowImplBase::Notify(msg);
 }

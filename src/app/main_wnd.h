@@ -113,6 +113,8 @@ public:
     // Started at login: the first discovery pass and its arrivals leave the
     // window in the tray (minimised where the desktop shows no tray).
     void SetStartInTray(bool inTray) { m_startInTray = inTray; }
+    // The bus connection (by name) desktop notices go over; the session bus when empty.
+    void SetNoticeBus(const QString& connectionName) { m_noticeBus = connectionName; }
     // Stops discovery, then the devices' threads; safe to call more than once.
     void StopThreads();
     // Other programs reach the window through this object (may be null).
@@ -264,6 +266,10 @@ private:
     void OnDeviceSettings(ui::TNotifyUI& msg, int page);
     void ShowDeviceSettingsButtons(ui::CControlUI* under);
     void StayInTray();
+    // Minimised for want of a tray: says so once per run, in the window and
+    // as a desktop notice.
+    void TellNoTray();
+    void OnNoTrayHint(ui::TNotifyUI& msg, int);
     void ApplyLightMode(model::CCorvantaUSBDevice* device, std::uint8_t mode,
                         std::function<void(bool)> done = {});
     void StartLightSync();
@@ -397,6 +403,8 @@ private:
     std::array<qint64, 2> m_audioLogged{}; // when each kind last reached the debug output
     bool m_stopped = false;
     bool m_startInTray = false;
+    bool m_noTrayTold = false;
+    QString m_noticeBus;
     CMainPage m_mainPage;
 };
 

@@ -1,13 +1,16 @@
 // The main window as a desktop citizen: the pointer over it counts as the
-// window being active, the desktop's own keyboard and mouse settings, and a
-// start in the tray at login.
+// window being active, the desktop's own keyboard and mouse settings, a start
+// in the tray at login and, where no tray is, word of where the window went.
 #include "app/main_wnd.h"
 
+#include "app/desktop_notice.h"
 #include "app/desktop_settings_launcher.h"
+#include "app/main_wnd_parts.h"
 #include "device/model/corvanta_usb_device.h"
 #include "platform/debug_out.h"
 #include "ui/kx_ui.h"
 
+#include <QDBusConnection>
 #include <QWidget>
 
 namespace kx {
@@ -49,6 +52,27 @@ void CMainWnd::StayInTray() {
     // No tray to come back through: the task bar holds it.
     if (QWidget* w = GetHWND())
         w->showMinimized();
+    TellNoTray();
+}
+
+void CMainWnd::TellNoTray() {
+    if (m_noTrayTold)
+        return;
+    m_noTrayTold = true;
+    // Waits in the window for the user's return.
+    if (ui::CControlUI* hint = GetPaintManager().FindControl(kNoTrayHint))
+        hint->SetVisible(true);
+    const QDBusConnection bus =
+        m_noticeBus.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection(m_noticeBus);
+    SendDesktopNotice(bus, {QStringLiteral("Kestrelix"), QStringLiteral("org.kestrelix.Kestrelix"),
+                            GetPaintManager().GetText(QStringLiteral("app_name")),
+                            GetPaintManager().GetText(kNoTrayHint),
+                            QStringLiteral("org.kestrelix.Kestrelix")});
+}
+
+void CMainWnd::OnNoTrayHint(ui::TNotifyUI& msg, int) {
+    if (msg.pSender)
+        msg.pSender->SetVisible(false);
 }
 
 } // namespace kx

@@ -9,6 +9,7 @@ namespace kx {
 inline const QString kPowerSwitch = QStringLiteral("device_power_switch");
 inline const QString kNoDeviceHint = QStringLiteral("No_device_Link");
 inline const QString kNoDeviceDetail = QStringLiteral("no_device_hint");
+inline const QString kNoTrayHint = QStringLiteral("no_tray_hint");
 
 // One row of the notification routing: type, control name (or name prefix),
 // whether it needs a selected device, and the handler; a null handler is a

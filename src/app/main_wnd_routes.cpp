@@ -19,6 +19,7 @@ const std::vector<CMainWnd::Route>& CMainWnd::Routes() {
             {"click", "skinbtn", false, false, 0, &W::OnSkinButton},
             {"click", "setbtn", false, false, 0, &W::OnSettingsButton},
             {"click", "nodevice_ok_btn", false, false, 0, &W::OnNoDeviceOk},
+            {"click", "no_tray_hint", false, false, 0, &W::OnNoTrayHint},
             {"click", "control_light_status", false, false, 0, &W::OnLightControlButton},
             {"click", "device_select_prev", false, true, 0, &W::OnSelectNeighbour},
             {"click", "device_select_next", false, true, 1, &W::OnSelectNeighbour},
@@ -157,6 +158,7 @@ void CMainWnd::OnCloseButton(ui::TNotifyUI&, int) {
         if (QWidget* w = GetHWND())
             w->showMinimized();
         SetWindowHiddenOnDevices(true);
+        TellNoTray();
         return;
     }
     ShowWindow(false);
