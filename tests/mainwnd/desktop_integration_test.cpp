@@ -1,24 +1,35 @@
 // The main window on a Linux desktop: re-fitting when the screen changes,
 // the pointer over it, the desktop's own device settings, the start in the
-// tray at login and the login start set in the settings window.
+// tray at login, the word to the user where no tray is, and the login start
+// set in the settings window.
 #include "main_wnd_fixture.h"
 
+#include "app/desktop_notice.h"
 #include "app/desktop_settings_launcher.h"
 #include "app/set_wnd.h"
 #include "platform/desktop/autostart.h"
+#include "support/private_bus.h"
 
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QSystemTrayIcon>
 #include <QThread>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <qpa/qplatformnativeinterface.h>
 
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <unistd.h>
 
@@ -200,18 +211,207 @@ TEST_F(StartInTrayTest, FirstPassLeavesTheWindowMinimisedWithoutATray) {
     RegisterControlClasses(ctx.Factory());
     CMainWnd wnd(&ctx, m_system);
     wnd.SetStartInTray(true);
+    wnd.SetNoticeBus(QStringLiteral("kx-test-no-bus"));
     ASSERT_TRUE(wnd.Create(nullptr, "Kestrelix", 0, 0, 0, 800, 572));
     ASSERT_TRUE(WaitUntil([&] { return wnd.FirstPassDone(); }));
     ASSERT_TRUE(WaitUntil([&] { return wnd.ConnectedEntries() == 1; }));
     QWidget* w = wnd.GetHWND();
     EXPECT_TRUE(w->isMinimized()) << "no tray here: the task bar keeps it in reach";
     EXPECT_FALSE(wnd.KeyboardPage()->IsWindowShown()) << "the page need not draw";
+    ui::CControlUI* hint = wnd.GetPaintManager().FindControl("no_tray_hint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->IsVisible()) << "the hint waits for the user";
     wnd.ComeToFront(); // the user opens it
     EXPECT_FALSE(w->isMinimized());
     EXPECT_TRUE(wnd.KeyboardPage()->IsWindowShown());
     EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(hint->isVisible()) << "the user sees where the program went";
     wnd.StopThreads();
 }
+
+// --- No tray: the hint in the window and the desktop notice ------------------------
+
+// A notification server on the private bus: a connection of its own owning
+// the notification name, recording every Notify; it answers unless silent.
+class NotificationServer : public QDBusVirtualObject {
+public:
+    NotificationServer(const std::string& address, bool answers)
+        : m_answers(answers),
+          m_bus(QDBusConnection::connectToBus(QString::fromStdString(address), kName)) {
+        m_ok = m_bus.isConnected() && m_bus.registerVirtualObject(kNotificationPath, this) &&
+               m_bus.registerService(kNotificationService);
+    }
+    ~NotificationServer() override {
+        m_bus.unregisterService(kNotificationService);
+        m_bus.unregisterObject(kNotificationPath);
+        QDBusConnection::disconnectFromBus(kName);
+    }
+    bool Ok() const { return m_ok; }
+    std::vector<QDBusMessage> Calls() const {
+        std::lock_guard lock(m_mutex);
+        return m_calls;
+    }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& bus) override {
+        if (message.member() != QLatin1String("Notify"))
+            return false;
+        std::lock_guard lock(m_mutex);
+        m_calls.push_back(message);
+        if (m_answers)
+            bus.send(message.createReply(QVariant::fromValue(uint(m_calls.size()))));
+        return true;
+    }
+    QString introspect(const QString&) const override { return {}; }
+
+private:
+    static inline const QString kName = QStringLiteral("kx-test-notification-server");
+    const bool m_answers;
+    QDBusConnection m_bus;
+    bool m_ok = false;
+    mutable std::mutex m_mutex;
+    std::vector<QDBusMessage> m_calls;
+};
+
+struct NoticeCase {
+    const char* label;
+    enum { None, Answering, Silent } server;
+};
+
+void PrintTo(const NoticeCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+// Closed on a desktop without a tray, the window minimises and says so: once
+// per run, in the window and to a notification server on a private bus.
+class NoTrayTest : public DesktopWindowTest {
+protected:
+    void SetUp() override {
+        if (QSystemTrayIcon::isSystemTrayAvailable())
+            GTEST_SKIP() << "this desktop shows a tray";
+        ComeBack();
+    }
+    ui::CControlUI* Hint() const { return m_wnd->GetPaintManager().FindControl("no_tray_hint"); }
+    // Shown in the window's layout, not only marked visible.
+    bool HintOnScreen() const {
+        return Hint()->IsVisible() && Hint()->isVisible() && Hint()->height() > 0 &&
+               !Window()->isMinimized();
+    }
+    void Click(const char* name) {
+        ui::CPaintManagerUI& pm = m_wnd->GetPaintManager();
+        ui::CControlUI* control = pm.FindControl(name);
+        ASSERT_NE(control, nullptr) << name;
+        pm.SendNotify(control, "click");
+    }
+    // Brought back as a second start or the task bar would.
+    void ComeBack() {
+        m_wnd->ComeToFront();
+        ASSERT_TRUE(
+            WaitUntil([this] { return Window()->isVisible() && !Window()->isMinimized(); }));
+    }
+};
+
+// The hint goes on a click on itself or on the first other thing the user does.
+class NoTrayHintTest : public NoTrayTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(NoTrayHintTest, CloseMinimisesAndTheHintWaitsUntilTheUserActs) {
+    const char* dismisser = GetParam();
+    ASSERT_NE(Hint(), nullptr);
+    EXPECT_FALSE(Hint()->IsVisible()) << "nothing to tell before a close";
+    Click("closebtn");
+    EXPECT_TRUE(Window()->isVisible()) << "hidden with no tray icon to bring it back";
+    EXPECT_TRUE(Window()->isMinimized());
+    EXPECT_TRUE(Hint()->IsVisible());
+    const QString text = m_wnd->GetPaintManager().GetText("no_tray_hint");
+    EXPECT_NE(text, QStringLiteral("no_tray_hint")) << "the language files give its text";
+    EXPECT_EQ(Hint()->GetText(), text);
+
+    ComeBack();
+    EXPECT_TRUE(HintOnScreen()) << "the user sees it on coming back";
+    Click(dismisser);
+    EXPECT_FALSE(Hint()->IsVisible()) << dismisser;
+    EXPECT_FALSE(Window()->isMinimized()) << "putting the hint away does not close";
+
+    // Told once per run: the next close minimises without it.
+    Click("closebtn");
+    EXPECT_TRUE(Window()->isMinimized());
+    ComeBack();
+    EXPECT_FALSE(Hint()->IsVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, NoTrayHintTest, ::testing::Values("no_tray_hint", "cloudbtn"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
+
+// The close neither waits for the server nor for its absence; a running
+// server hears the program's name and the hint's text, once per run.
+class NoTrayNoticeTest : public NoTrayTest, public ::testing::WithParamInterface<NoticeCase> {
+protected:
+    ~NoTrayNoticeTest() override { QDBusConnection::disconnectFromBus(kProgramBus); }
+    // The program's own connection to the private bus, apart from the server's.
+    bool JoinPrivateBus() {
+        if (m_bus.Address().empty())
+            return false;
+        const QString address = QString::fromStdString(m_bus.Address());
+        if (!QDBusConnection::connectToBus(address, kProgramBus).isConnected())
+            return false;
+        m_wnd->SetNoticeBus(kProgramBus);
+        return true;
+    }
+
+    static inline const QString kProgramBus = QStringLiteral("kx-test-program-bus");
+    PrivateBus m_bus;
+};
+
+TEST_P(NoTrayNoticeTest, TheNotificationServerHearsOnceAndNothingWaits) {
+    if (m_bus.Address().empty())
+        GTEST_SKIP() << m_bus.Why();
+    std::unique_ptr<NotificationServer> server;
+    if (GetParam().server != NoticeCase::None) {
+        server = std::make_unique<NotificationServer>(m_bus.Address(),
+                                                      GetParam().server == NoticeCase::Answering);
+        ASSERT_TRUE(server->Ok()) << "the notification name could not be taken";
+    }
+    ASSERT_TRUE(JoinPrivateBus());
+    EXPECT_EQ(QDBusConnection(kProgramBus).interface()->isServiceRegistered(kNotificationService),
+              server != nullptr);
+
+    QElapsedTimer clock;
+    clock.start();
+    Click("closebtn");
+    // A caller waiting on a silent server would hang here for 25 seconds.
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_TRUE(Window()->isMinimized());
+    EXPECT_TRUE(Hint()->IsVisible());
+
+    const size_t expected = server ? 1 : 0;
+    if (server) {
+        ASSERT_TRUE(WaitUntil([&] { return server->Calls().size() == 1; }));
+        const QList<QVariant> args = server->Calls()[0].arguments();
+        ASSERT_EQ(args.size(), 8);
+        EXPECT_EQ(args[0].toString(), QStringLiteral("Kestrelix"));
+        EXPECT_EQ(args[1].toUInt(), 0u) << "a notice of its own, replacing none";
+        EXPECT_EQ(args[3].toString(), m_wnd->GetPaintManager().GetText("app_name"));
+        EXPECT_EQ(args[4].toString(), m_wnd->GetPaintManager().GetText("no_tray_hint"));
+        EXPECT_NE(args[4].toString(), QStringLiteral("no_tray_hint"));
+        const QVariantMap hints = qdbus_cast<QVariantMap>(args[6]);
+        EXPECT_EQ(hints.value("desktop-entry").toString(),
+                  QStringLiteral("org.kestrelix.Kestrelix"));
+    }
+
+    ComeBack();
+    Click("closebtn");
+    EXPECT_TRUE(Window()->isMinimized());
+    WaitUntil([] { return false; }, 300); // time for a second call to arrive
+    EXPECT_EQ(server ? server->Calls().size() : 0, expected) << "told once per run";
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, NoTrayNoticeTest,
+                         ::testing::Values(NoticeCase{"NoServer", NoticeCase::None},
+                                           NoticeCase{"AnsweringServer", NoticeCase::Answering},
+                                           NoticeCase{"SilentServer", NoticeCase::Silent}),
+                         [](const ::testing::TestParamInfo<NoticeCase>& info) {
+                             return std::string(info.param.label);
+                         });
 
 // The settings window's login start writes and removes the autostart entry.
 TEST(AutostartSetting, SettingsWindowWritesAndRemovesTheEntry) {

@@ -52,6 +52,8 @@ protected:
         RegisterControlClasses(m_ctx.Factory());
         m_wnd = std::make_unique<CMainWnd>(&m_ctx, m_system);
         m_wnd->SetShellServices(&m_language, &m_skins);
+        // Desktop notices stay off the user's session; a test wanting them gives a private bus.
+        m_wnd->SetNoticeBus(QStringLiteral("kx-test-no-bus"));
         EXPECT_TRUE(m_wnd->Create(nullptr, "Kestrelix", 0, 0, 0, 800, 572));
         EXPECT_TRUE(WaitUntil([this] { return m_wnd->FirstPassDone(); }));
     }
