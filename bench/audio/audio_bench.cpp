@@ -5,9 +5,10 @@
 // screen sampler at its pass rate on a 1920 x 1080 screen (Xvfb).
 // Targets: < 20 us per packet, < 1 % and < 3 % of one core, < 30 ms onset.
 #include "audio/audio_recor_impl.h"
-#include "audio/music_mapping.h"
 #include "audio/frequency_analyzer.h"
+#include "audio/music_mapping.h"
 #include "platform/screen/screen_sampler.h"
+#include "process_meter.h"
 #include "support/process.h"
 #include "support/pulse_server.h"
 #include "support/temp_dir.h"
@@ -23,6 +24,7 @@
 #include <cmath>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -130,11 +132,14 @@ void BM_CapturePathPerSecondOfSound(benchmark::State& state) {
                                     {{"PULSE_SERVER", sound.pulse.Server()}});
         Pump(1000ms);
         const int before = target.spectra;
+        const kx::bench::ProcessUse threads0 = kx::bench::ReadProcessUse(getpid());
         const double cpu0 = ProcessCpuSeconds();
         const auto t0 = Clock::now();
         Pump(5000ms);
         const double cpu = ProcessCpuSeconds() - cpu0;
         const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+        if (std::getenv("KX_BENCH_THREADS"))
+            kx::bench::PrintThreads(threads0, kx::bench::ReadProcessUse(getpid()), wall);
         state.counters["capture_cpu_percent"] = 100.0 * cpu / wall;
         state.counters["spectra_per_second"] = (target.spectra - before) / wall;
         state.counters["heard_tone"] = target.heard != Clock::time_point::max();
