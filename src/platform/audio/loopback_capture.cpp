@@ -46,7 +46,9 @@ using Session = LoopbackCapture::Session;
 
 void OnRead(pa_stream* stream, size_t, void* userdata) {
     auto* s = static_cast<Session*>(userdata);
-    while (pa_stream_readable_size(stream) > 0) {
+    // Peek says itself when the queue is empty (no data, no bytes): asking for
+    // the readable size as well would cost a library call per fragment.
+    for (;;) {
         const void* data = nullptr;
         size_t bytes = 0;
         if (pa_stream_peek(stream, &data, &bytes) < 0) {
