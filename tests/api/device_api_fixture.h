@@ -14,6 +14,7 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QProcess>
@@ -33,13 +34,16 @@ public:
                 return true;
         return false;
     }
+    const QStringList& Paths() const { return m_paths; }
 public slots:
     void Take(const QString&, const QVariantMap& changed, const QStringList&) {
         m_changes.push_back(changed);
     }
+    void TakePath(const QDBusObjectPath& path) { m_paths << path.path(); }
 
 private:
     std::vector<QVariantMap> m_changes;
+    QStringList m_paths;
 };
 
 class DeviceApiTest : public MainWndTest {

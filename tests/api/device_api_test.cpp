@@ -39,6 +39,16 @@ TEST_F(DeviceApiTest, DevicesAreListedWithTheirProperties) {
               DeviceAt(KeyboardPlace())->GetLightSettingRecord().mode);
     EXPECT_EQ(Properties(MousePlace()).value("Type").toString(), "mouse");
 
+    // An unplugged device's object goes, and the list says so.
+    ASSERT_TRUE(m_client.connect(QString(), QLatin1String(api::kDevicesPath),
+                                 QLatin1String(api::kDevicesInterface), QStringLiteral("Removed"),
+                                 &m_spy, SLOT(TakePath(QDBusObjectPath))));
+    m_mouse.device->Unplug();
+    ASSERT_TRUE(
+        WaitUntil([&] { return m_spy.Paths().contains(api::DevicePath(MousePlace())); }, 5000));
+    EXPECT_EQ(ErrorOf(Device(MousePlace(), "ListProfiles")),
+              "org.freedesktop.DBus.Error.UnknownObject");
+
     // Nothing else of the program is reachable there.
     const QDBusMessage introspect =
         Call(KeyboardPlace(), "org.freedesktop.DBus.Introspectable", "Introspect");
