@@ -312,6 +312,8 @@ ParsedCommandLine ParseCommandLine(const QStringList& args) {
         const QString& option = args[i];
         if (option == QLatin1String("--json")) {
             c.json = true;
+        } else if (option == QLatin1String("--no-start")) {
+            c.noStart = true;
         } else if (option == QLatin1String("--help") || option == QLatin1String("-h")) {
             c.verb = Verb::Help;
             return {c, {}, {}};
@@ -333,9 +335,11 @@ QString HelpText() {
     out << "kestrelixctl: control the devices of the running Kestrelix over D-Bus\n\n"
         << UsageLines({}).replace(QStringLiteral("usage: "), QStringLiteral("  ")) << "\n"
         << "  kestrelixctl --help | --version\n\n"
+        << "Options before the command: --json, --no-start.\n"
         << "DEVICE is an index (as `list` shows it), a type (keyboard, mouse, mousepad,\n"
         << "headset: the first such device) or a name (any case, or a unique beginning).\n"
-        << "PROFILE is an index or a name. --json prints one JSON document instead.\n"
+        << "PROFILE is an index or a name. --json prints one JSON document instead;\n"
+        << "--no-start leaves a program that is not running unstarted.\n"
         << "Exit status: 0 done, 1 refused or no such device, 2 usage error.\n";
     return text;
 }

@@ -32,6 +32,7 @@ enum class Verb {
 struct Command {
     Verb verb = Verb::Help;
     bool json = false;
+    bool noStart = false; // do not have the bus start the program
     QString device;
     QString profile;        // profile select: index or name
     QVariantMap light;      // light set: the SetLight members

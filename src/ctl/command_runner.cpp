@@ -165,7 +165,7 @@ int RunCommand(const Command& command) {
     if (!handler)
         return Fail(QStringLiteral("nothing to do"));
     DeviceBus bus;
-    if (QString error = bus.Reach(); !error.isEmpty())
+    if (QString error = bus.Reach(!command.noStart); !error.isEmpty())
         return Fail(error);
     Context x{command, bus, {}, nullptr};
     if (handler->needs != Needs::Program) {

@@ -41,7 +41,7 @@ bool IsMissingObject(const QString& errorName) {
 
 DeviceBus::DeviceBus() : m_bus(QDBusConnection::sessionBus()) {}
 
-QString DeviceBus::Reach() {
+QString DeviceBus::Reach(bool mayStart) {
     if (!m_bus.isConnected()) {
         const QString why = m_bus.lastError().message();
         return QStringLiteral("cannot reach the D-Bus session bus%1")
@@ -51,6 +51,8 @@ QString DeviceBus::Reach() {
     const QString service = QString::fromLatin1(kBusService);
     if (bus->isServiceRegistered(service))
         return {};
+    if (!mayStart)
+        return QStringLiteral("Kestrelix is not running; start it with `kestrelix --minimized`");
     bus->setTimeout(kStartWaitMs * 2);
     // The bus answers once the started program holds its name, or with the
     // reason it could not start it (no service file, the program failed).

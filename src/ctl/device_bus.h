@@ -23,8 +23,9 @@ class DeviceBus {
 public:
     DeviceBus();
 
-    // Empty once the program answers on the bus, else why it does not.
-    QString Reach();
+    // Empty once the program answers on the bus (started through D-Bus
+    // activation unless `mayStart` is false), else why it does not.
+    QString Reach(bool mayStart);
     QDBusConnection& Connection() { return m_bus; }
 
     Answer<DeviceList> Devices();

@@ -48,6 +48,15 @@ TEST(CtlCommandLine, CommandsTakeTheirArguments) {
     }
 }
 
+TEST(CtlCommandLine, NoStartIsAnOptionBeforeTheCommand) {
+    const ParsedCommandLine p = ParseCommandLine(Words("--no-start --json list"));
+    ASSERT_TRUE(p.command);
+    EXPECT_TRUE(p.command->noStart);
+    EXPECT_TRUE(p.command->json);
+    EXPECT_FALSE(ParseCommandLine(Words("list")).command->noStart);
+    EXPECT_FALSE(ParseCommandLine(Words("list --no-start")).command);
+}
+
 TEST(CtlCommandLine, UsageErrorsNameTheProblemAndTheUsage) {
     struct Case {
         const char* line;

@@ -89,6 +89,8 @@ wrapper=$work/start-kestrelix
 printf '#!/bin/sh\necho $$ >"%s/program.pid"\nexec "%s" --demo --minimized\n' "$work" "$kestrelix" >"$wrapper"
 chmod +x "$wrapper"
 start_bus "$wrapper"
+expect 1 'Kestrelix is not running; start it' --no-start game death 999
+[ ! -f "$work/program.pid" ] || fail "--no-start started the program"
 expect 1 'refused Game_Death (kind 0, mode 999)' game death 999
 [ -f "$work/program.pid" ] || fail "the bus did not start the program"
 kill -0 "$(cat "$work/program.pid")" 2>/dev/null || fail "the started program is gone"
