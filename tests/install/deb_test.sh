@@ -14,13 +14,15 @@ cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2
 deb=$(find "$work" -maxdepth 1 -name 'kestrelix_*.deb' | head -n 1)
 [ -n "$deb" ] || fail "no package made"
 dpkg-deb -c "$deb" >"$work/list"
-for f in ./usr/bin/kestrelix ./usr/bin/kestrelix-vdev ./usr/share/kestrelix/skin/res.xml \
+for f in ./usr/bin/kestrelix ./usr/bin/kestrelix-vdev ./usr/bin/kestrelixctl \
+  ./usr/share/kestrelix/skin/res.xml ./usr/share/bash-completion/completions/kestrelixctl \
   ./usr/share/kestrelix/DefaultData/Language.config ./usr/lib/udev/rules.d/60-kestrelix.rules \
   ./usr/share/applications/org.kestrelix.Kestrelix.desktop \
   ./usr/share/metainfo/org.kestrelix.Kestrelix.metainfo.xml \
   ./usr/share/dbus-1/services/org.kestrelix.Kestrelix.service \
   ./usr/share/icons/hicolor/48x48/apps/org.kestrelix.Kestrelix.png \
-  ./usr/share/man/man1/kestrelix.1 ./usr/share/kestrelix/Font/Simplified_Chinese.ttf; do
+  ./usr/share/man/man1/kestrelix.1 ./usr/share/man/man1/kestrelixctl.1 \
+  ./usr/share/kestrelix/Font/Simplified_Chinese.ttf; do
   grep -q " $f\( \|$\)" "$work/list" || fail "the package lacks $f"
 done
 grep -q 'Simplified_Chinese.ttf -> /usr/share/fonts/' "$work/list" || fail "Font/ does not link the system face"

@@ -3,7 +3,8 @@
 # what a desktop needs of it: the tree, the desktop entry and the AppStream
 # metadata (validated by the desktop's own tools), the icon sizes, the D-Bus
 # service naming the installed program, and the installed program finding its
-# data folder from its own place and saving a demo screenshot.
+# data folder from its own place and saving a demo screenshot; the
+# command-line client with its manual page and bash completion.
 # Usage: install_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -18,19 +19,20 @@ DESTDIR=$root cmake --install "$build" --prefix "$prefix" >"$work/install.log" |
 top=$root$prefix
 id=org.kestrelix.Kestrelix
 
-for f in bin/kestrelix bin/kestrelix-vdev \
+for f in bin/kestrelix bin/kestrelix-vdev bin/kestrelixctl \
   share/kestrelix/skin/res.xml share/kestrelix/skin/XML/main.xml \
   share/kestrelix/DefaultData/Language.config share/kestrelix/DefaultData/keyboard.Json \
   lib/udev/rules.d/60-kestrelix.rules \
   share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
   share/dbus-1/services/$id.service share/dbus-1/interfaces/$id.xml \
   share/icons/hicolor/scalable/apps/$id.svg \
-  share/man/man1/kestrelix.1 share/man/man1/kestrelix-vdev.1; do
+  share/man/man1/kestrelix.1 share/man/man1/kestrelix-vdev.1 share/man/man1/kestrelixctl.1 \
+  share/bash-completion/completions/kestrelixctl; do
   [ -f "$top/$f" ] || fail "missing $f"
 done
 [ -x "$top/bin/kestrelix" ] || fail "kestrelix is not executable"
 # Nothing of the tests or benchmarks is installed.
-extra=$(find "$top/bin" -type f ! -name kestrelix ! -name kestrelix-vdev)
+extra=$(find "$top/bin" -type f ! -name kestrelix ! -name kestrelix-vdev ! -name kestrelixctl)
 [ -z "$extra" ] || fail "unexpected programs installed: $extra"
 
 # Each PNG size is a PNG of that size (width and height are bytes 16..23).
@@ -55,7 +57,7 @@ grep -qx "Exec=$prefix/bin/kestrelix --minimized" "$top/share/dbus-1/services/$i
 grep -qx "Name=$id" "$top/share/dbus-1/services/$id.service" || fail "D-Bus service name"
 grep -q 'TAG+="uaccess"' "$top/lib/udev/rules.d/60-kestrelix.rules" || fail "udev rule content"
 if command -v man >/dev/null; then
-  for page in kestrelix kestrelix-vdev; do
+  for page in kestrelix kestrelix-vdev kestrelixctl; do
     MANWIDTH=80 man -l "$top/share/man/man1/$page.1" 2>&1 | grep -q "^NAME" || fail "man page $page"
   done
 fi
@@ -76,4 +78,7 @@ env -i PATH=/usr/bin:/bin HOME="$work" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFO
 [ "$(head -c 4 "$shot" | tail -c 3)" = PNG ] || fail "no screenshot"
 [ "$(stat -c %s "$shot")" -gt 10000 ] || fail "the screenshot is empty"
 "$top/bin/kestrelix" --version | grep -q '^kestrelix ' || fail "--version"
+"$top/bin/kestrelixctl" --version | grep -q '^kestrelixctl ' || fail "kestrelixctl --version"
+bash -c "source '$top/share/bash-completion/completions/kestrelixctl' && complete -p kestrelixctl" \
+  >/dev/null || fail "the completion does not register"
 echo "installed tree under $prefix checks out"
