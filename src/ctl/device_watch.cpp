@@ -21,6 +21,7 @@ DeviceWatch::DeviceWatch(DeviceBus& bus, bool json) : m_bus(bus), m_json(json) {
 QString DeviceWatch::Start(const DeviceList& known) {
     for (const DeviceEntry& d : known)
         m_devices.insert(d.path, FromProperties(d.index, d.properties));
+    qRegisterMetaType<QDBusObjectPath>(); // the list's signals carry it to the slots
     QDBusConnection& c = m_bus.Connection();
     const QString service = QString::fromLatin1(kBusService);
     const QString devices = QString::fromLatin1(kDevicesPath);

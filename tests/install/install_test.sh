@@ -24,7 +24,7 @@ for f in bin/kestrelix bin/kestrelix-vdev bin/kestrelixctl \
   share/kestrelix/DefaultData/Language.config share/kestrelix/DefaultData/keyboard.Json \
   lib/udev/rules.d/60-kestrelix.rules \
   share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
-  share/dbus-1/services/$id.service share/dbus-1/interfaces/$id.xml \
+  share/dbus-1/services/$id.service share/dbus-1/interfaces/$id.xml share/dbus-1/interfaces/$id.Device.xml \
   share/icons/hicolor/scalable/apps/$id.svg \
   share/man/man1/kestrelix.1 share/man/man1/kestrelix-vdev.1 share/man/man1/kestrelixctl.1 \
   share/bash-completion/completions/kestrelixctl; do
