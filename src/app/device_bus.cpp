@@ -211,9 +211,9 @@ void DeviceBus::Sync() {
         if (changed.isEmpty())
             continue;
         entry.told = now;
-        QDBusMessage signal = QDBusMessage::createSignal(
-            DevicePath(index), QStringLiteral("org.freedesktop.DBus.Properties"),
-            QStringLiteral("PropertiesChanged"));
+        QDBusMessage signal =
+            QDBusMessage::createSignal(DevicePath(index), QLatin1String(kPropertiesInterface),
+                                       QStringLiteral("PropertiesChanged"));
         signal << QLatin1String(kDeviceInterface) << changed << QStringList();
         m_bus.send(signal);
     }

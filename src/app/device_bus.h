@@ -5,6 +5,7 @@
 // and changes nothing. Property changes go out as PropertiesChanged.
 #pragma once
 
+#include "app/bus_names.h"
 #include "app/device_api_host.h"
 
 #include <QDBusConnection>
@@ -18,11 +19,6 @@
 #include <memory>
 
 namespace kx::api {
-
-inline constexpr const char* kDevicesPath = "/org/kestrelix/Kestrelix/devices";
-inline constexpr const char* kDeviceInterface = "org.kestrelix.Kestrelix.Device";
-inline constexpr const char* kDevicesInterface = "org.kestrelix.Kestrelix.Devices";
-inline constexpr const char* kErrorPrefix = "org.kestrelix.Kestrelix.Error.";
 
 QString DevicePath(int index);
 

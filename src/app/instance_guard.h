@@ -4,16 +4,13 @@
 // folder keeps the guard (a second start then simply leaves).
 #pragma once
 
+#include "app/bus_names.h"
 #include "app/program_bus.h"
 
 #include <QObject>
 #include <QString>
 
 namespace kx {
-
-inline constexpr const char* kBusService = "org.kestrelix.Kestrelix";
-inline constexpr const char* kBusPath = "/org/kestrelix/Kestrelix";
-inline constexpr const char* kBusInterface = "org.kestrelix.Kestrelix";
 
 class InstanceGuard : public QObject {
     Q_OBJECT

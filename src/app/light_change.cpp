@@ -1,6 +1,6 @@
 #include "app/light_change.h"
 
-#include <QMetaType>
+#include "app/bus_values.h"
 
 #include <array>
 #include <optional>
@@ -9,38 +9,6 @@ namespace kx::api {
 namespace {
 
 constexpr char kModePrefix[] = "light_mode_";
-
-// A whole number from the bus, whatever integer type carried it, or a text of digits.
-std::optional<long long> WholeNumber(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::UChar:
-        return v.toLongLong();
-    case QMetaType::QString: {
-        bool ok = false;
-        const long long n = v.toString().trimmed().toLongLong(&ok);
-        return ok ? std::optional<long long>(n) : std::nullopt;
-    }
-    default:
-        return std::nullopt;
-    }
-}
-
-std::optional<bool> Switch(const QVariant& v) {
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool();
-    const QString t = v.toString().trimmed().toLower();
-    if (t == QLatin1String("on") || t == QLatin1String("true") || t == QLatin1String("1"))
-        return true;
-    if (t == QLatin1String("off") || t == QLatin1String("false") || t == QLatin1String("0"))
-        return false;
-    return std::nullopt;
-}
 
 QString OfferedNames(const ModeList& modes) {
     QStringList names;
@@ -51,7 +19,7 @@ QString OfferedNames(const ModeList& modes) {
 }
 
 std::optional<int> ModeOf(const QVariant& v, const ModeList& modes) {
-    if (const auto n = WholeNumber(v))
+    if (const auto n = WholeNumberOf(v))
         return *n >= 0 && *n < modes.names.size() && modes.offered.value(static_cast<int>(*n))
                    ? std::optional<int>(static_cast<int>(*n))
                    : std::nullopt;
@@ -85,7 +53,7 @@ std::optional<std::array<std::uint8_t, 3>> ColorOf(const QVariant& v) {
 }
 
 std::optional<std::uint8_t> Level(const QVariant& v) {
-    const auto n = WholeNumber(v);
+    const auto n = WholeNumberOf(v);
     return n && *n >= 0 && *n <= kLightLevelMax ? std::optional<std::uint8_t>(*n) : std::nullopt;
 }
 
@@ -95,7 +63,7 @@ std::optional<std::uint8_t> DirectionOf(const QVariant& v) {
         return 0;
     if (t == QLatin1String("left"))
         return 1;
-    const auto n = WholeNumber(v);
+    const auto n = WholeNumberOf(v);
     return n && (*n == 0 || *n == 1) ? std::optional<std::uint8_t>(*n) : std::nullopt;
 }
 
@@ -152,7 +120,7 @@ std::variant<LightSetting, Refusal> ApplyLightChanges(LightSetting light, const 
                 return bad(QStringLiteral("left, right, 0 or 1"));
             light.direction = *d;
         } else if (key == QLatin1String("multicolor")) {
-            const auto on = Switch(v);
+            const auto on = SwitchOf(v);
             if (!on)
                 return bad(QStringLiteral("on or off"));
             light.multicolor = *on ? 1 : 0;

@@ -1,6 +1,6 @@
 #include "app/page_controls.h"
 
-#include "app/light_change.h"
+#include "app/bus_values.h"
 #include "device/model/corvanta_usb_device.h"
 #include "ui/kx_ui.h"
 
@@ -32,23 +32,6 @@ const SettingRow* RowOf(const QString& name) {
         if (name == QLatin1String(row.name))
             return &row;
     return nullptr;
-}
-
-std::optional<long long> Whole(const QVariant& v) {
-    bool ok = false;
-    const long long n = v.typeId() == QMetaType::Bool ? 0 : v.toString().trimmed().toLongLong(&ok);
-    return ok ? std::optional<long long>(n) : std::nullopt;
-}
-
-std::optional<bool> SwitchOf(const QVariant& v) {
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool();
-    const QString t = v.toString().trimmed().toLower();
-    if (t == QLatin1String("on") || t == QLatin1String("true") || t == QLatin1String("1"))
-        return true;
-    if (t == QLatin1String("off") || t == QLatin1String("false") || t == QLatin1String("0"))
-        return false;
-    return std::nullopt;
 }
 
 QString Stage(int stage) {
@@ -158,7 +141,7 @@ Outcome PageControls::SetSetting(const QString& name, const QVariant& value) {
             if (names[i].compare(value.toString().trimmed(), Qt::CaseInsensitive) == 0)
                 index = i;
         if (index < 0)
-            if (const auto n = Whole(value); n && *n >= 0 && *n < names.size())
+            if (const auto n = WholeNumberOf(value); n && *n >= 0 && *n < names.size())
                 index = static_cast<int>(*n);
         if (index < 0)
             return bad();
@@ -178,7 +161,7 @@ Outcome PageControls::SetSetting(const QString& name, const QVariant& value) {
     }
     case SettingKind::Level: {
         auto* slider = dynamic_cast<ui::CProgressUI*>(Find(QLatin1String(row->control)));
-        const auto n = Whole(value);
+        const auto n = WholeNumberOf(value);
         if (!n || *n < slider->GetMinValue() || *n > slider->GetMaxValue())
             return bad();
         slider->SetValue(static_cast<int>(*n));
@@ -190,6 +173,20 @@ Outcome PageControls::SetSetting(const QString& name, const QVariant& value) {
 }
 
 // --- DPI stages ----------------------------------------------------------------------
+
+namespace {
+
+// A stage the page has, on a device with stages.
+Outcome CheckStage(const std::optional<DpiView>& view, int stage) {
+    if (!view)
+        return NotSupported(QStringLiteral("this device has no DPI stages"));
+    if (stage < 0 || stage >= view->dpi.size())
+        return InvalidArgument(
+            QStringLiteral("stage %1: stages are 0 to %2").arg(stage).arg(view->dpi.size() - 1));
+    return std::nullopt;
+}
+
+} // namespace
 
 std::optional<DpiView> PageControls::Dpi() const {
     const model::DpiLimits limits = m_device.GetDpiLimits();
@@ -214,11 +211,8 @@ std::optional<DpiView> PageControls::Dpi() const {
 
 Outcome PageControls::SetDpiStage(int stage, int dpi, bool enabled) {
     const std::optional<DpiView> view = Dpi();
-    if (!view)
-        return NotSupported(QStringLiteral("this device has no DPI stages"));
-    if (stage < 0 || stage >= view->dpi.size())
-        return InvalidArgument(
-            QStringLiteral("stage %1: stages are 0 to %2").arg(stage).arg(view->dpi.size() - 1));
+    if (const Outcome refused = CheckStage(view, stage))
+        return refused;
     if (dpi < view->min || dpi > view->max)
         return InvalidArgument(QStringLiteral("%1 DPI: the sensor takes %2 to %3")
                                    .arg(dpi)
@@ -243,11 +237,8 @@ Outcome PageControls::SetDpiStage(int stage, int dpi, bool enabled) {
 
 Outcome PageControls::SetActiveDpiStage(int stage) {
     const std::optional<DpiView> view = Dpi();
-    if (!view)
-        return NotSupported(QStringLiteral("this device has no DPI stages"));
-    if (stage < 0 || stage >= view->dpi.size())
-        return InvalidArgument(
-            QStringLiteral("stage %1: stages are 0 to %2").arg(stage).arg(view->dpi.size() - 1));
+    if (const Outcome refused = CheckStage(view, stage))
+        return refused;
     if (!view->enabled[stage])
         return InvalidArgument(QStringLiteral("stage %1 is off").arg(stage));
     auto* select =

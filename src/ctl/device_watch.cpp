@@ -1,6 +1,6 @@
 #include "ctl/device_watch.h"
 
-#include "ctl/bus_names.h"
+#include "app/bus_names.h"
 
 #include <QDBusArgument>
 #include <QDBusMetaType>

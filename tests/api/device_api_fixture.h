@@ -111,12 +111,11 @@ protected:
         return watcher.reply();
     }
     QDBusMessage Device(int place, const char* method, const QVariantList& args = {}) {
-        return Call(place, QLatin1String(api::kDeviceInterface), QLatin1String(method), args);
+        return Call(place, QLatin1String(kDeviceInterface), QLatin1String(method), args);
     }
     QVariantMap Properties(int place) {
-        const QDBusMessage r =
-            Call(place, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"),
-                 {QLatin1String(api::kDeviceInterface)});
+        const QDBusMessage r = Call(place, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                    QStringLiteral("GetAll"), {QLatin1String(kDeviceInterface)});
         return r.arguments().isEmpty() ? QVariantMap()
                                        : qdbus_cast<QVariantMap>(r.arguments().at(0));
     }

@@ -19,7 +19,7 @@ QString ErrorOf(const QDBusMessage& reply) {
 
 TEST_F(DeviceApiTest, DevicesAreListedWithTheirProperties) {
     const QDBusMessage list =
-        CallPath(QLatin1String(api::kDevicesPath), QLatin1String(api::kDevicesInterface), "List");
+        CallPath(QLatin1String(kDevicesPath), QLatin1String(kDevicesInterface), "List");
     ASSERT_EQ(list.type(), QDBusMessage::ReplyMessage) << list.errorMessage().toStdString();
     const auto paths = qdbus_cast<QList<QDBusObjectPath>>(list.arguments().at(0));
     QStringList listed;
@@ -40,8 +40,8 @@ TEST_F(DeviceApiTest, DevicesAreListedWithTheirProperties) {
     EXPECT_EQ(Properties(MousePlace()).value("Type").toString(), "mouse");
 
     // An unplugged device's object goes, and the list says so.
-    ASSERT_TRUE(m_client.connect(QString(), QLatin1String(api::kDevicesPath),
-                                 QLatin1String(api::kDevicesInterface), QStringLiteral("Removed"),
+    ASSERT_TRUE(m_client.connect(QString(), QLatin1String(kDevicesPath),
+                                 QLatin1String(kDevicesInterface), QStringLiteral("Removed"),
                                  &m_spy, SLOT(TakePath(QDBusObjectPath))));
     m_mouse.device->Unplug();
     ASSERT_TRUE(
@@ -137,7 +137,7 @@ TEST_F(DeviceApiTest, BadArgumentsChangeNothing) {
                                  std::to_string(c.place);
         ASSERT_EQ(r.type(), QDBusMessage::ErrorMessage) << what;
         if (*c.error) {
-            EXPECT_EQ(r.errorName(), QLatin1String(api::kErrorPrefix) + c.error) << what;
+            EXPECT_EQ(r.errorName(), QLatin1String(kErrorPrefix) + c.error) << what;
         }
         EXPECT_FALSE(r.errorMessage().isEmpty()) << what;
     }
@@ -148,7 +148,7 @@ TEST_F(DeviceApiTest, BadArgumentsChangeNothing) {
     EXPECT_EQ(ErrorOf(Device(
                   mouse, "SetDpiStage",
                   {active, qdbus_cast<QList<int>>(dpi.arguments().at(0)).value(active), false})),
-              QLatin1String(api::kErrorPrefix) + "InvalidArgument");
+              QLatin1String(kErrorPrefix) + "InvalidArgument");
     Settle();
     EXPECT_EQ(KeyboardRecord(), kbBefore);
     EXPECT_EQ(MouseRecord(), mouseBefore);
