@@ -573,9 +573,8 @@ void CMainWnd::ComeToFront() {
 
 void CMainWnd::OnLinkStateHint(int value) {
     model::CCorvantaUSBDevice* device = SelectedDevice();
-    if (auto* kb = dynamic_cast<model::CCorvantaKeyboardDevice*>(device);
-        kb && kb->GetDeviceType() == kTypeKeyboard)
-        value = kb->DeviceInfo()[proto::kInfoLinkState];
+    if (device && device->GetDeviceType() == kTypeKeyboard)
+        value = device->DeviceInfo()[proto::kInfoLinkState];
     const bool show = !device || !device->CommandTransport().IsOpen() || (value != 0 && value != 1);
     if (ui::CControlUI* hint = GetPaintManager().FindControl(kNoDeviceHint))
         hint->SetVisible(show);

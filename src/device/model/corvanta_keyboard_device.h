@@ -133,7 +133,6 @@ public:
     // --- State for the page and for tests ------------------------------------------
     const KeyMaps& Maps() const { return m_maps; }
     int KeySlotCount() const { return m_info[proto::kInfoKeyCount]; }
-    const std::array<std::uint8_t, proto::kInfoSize>& DeviceInfo() const { return m_info; }
     KeyboardRecord Record() const;
     int ProfileIndex() const { return m_profileIndex.load(); }
     const std::vector<KeyListEntry>& Assignments() const { return m_assignments; }

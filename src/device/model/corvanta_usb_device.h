@@ -252,6 +252,8 @@ public:
     bool IsWindowShown() const { return m_windowShown; }
     void SetWindowShown(bool shown) { m_windowShown = shown; }
     void SetWindowHidden(bool hidden);
+    // The information block as the device last gave it (zeros before).
+    const std::array<std::uint8_t, proto::kInfoSize>& DeviceInfo() const { return m_info; }
     const DeviceIdentity& GetIdentity() const { return m_identity; }
     void SetIdentity(const DeviceIdentity& identity);
     std::uint32_t GetDeviceType() const { return m_deviceType; }
