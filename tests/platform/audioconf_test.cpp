@@ -46,8 +46,9 @@ TEST(SimulatedChip, PropertyCallsAnswerAsTheLibraryDoes) {
         else
             value.SetInt(c.intValue);
         EXPECT_EQ(chip.PropertyControl(c.device, c.name, value, nullptr, c.direction), c.result);
-        if (c.device.Valid())
+        if (c.device.Valid()) {
             EXPECT_EQ(chip.Value(c.device.list, c.device.index, c.name), c.stored);
+        }
     }
     // A read gives the value as text; the dB volume follows the scalar level.
     PropertyBuffer read;

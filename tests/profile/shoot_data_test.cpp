@@ -36,8 +36,9 @@ TEST_F(ShootDataTest, SavingABulletRewritesExactlyItsSixEvents) {
     const Json::Value& events = root["Events"];
     ASSERT_EQ(events.size(), 180u);
     for (Json::ArrayIndex i = 0; i < 180; ++i)
-        if (i < 12 || i > 17)
+        if (i < 12 || i > 17) {
             EXPECT_EQ(events[i], before["Events"][i]) << "event " << i;
+        }
     const Json::Value expected[] = {Event("down", 1, 10, 1), Event("up", 1, 0, 1),
                                     Event("down", 12, 5, 4), Event("down", 34, 56, 5),
                                     Event("down", 0, 0, 4),  Event("down", 0, 0, 5)};
