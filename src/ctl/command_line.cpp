@@ -13,7 +13,7 @@ const QString kShortUsage =
 
 using Filler = QString (*)(const QStringList& args, Command& c);
 
-struct CommandSpec {
+struct CommandForm {
     const char* group;  // first word
     const char* action; // second word, or nullptr
     Verb verb;
@@ -191,7 +191,7 @@ QString FillNothing(const QStringList&, Command&) {
     return {};
 }
 
-const std::array<CommandSpec, 18> kCommands = {{
+const std::array<CommandForm, 18> kCommands = {{
     {"list", nullptr, Verb::List, 0, 0, "", FillNothing},
     {"info", nullptr, Verb::Info, 1, 1, "DEVICE", FillDevice},
     {"profile", "list", Verb::ProfileList, 1, 1, "DEVICE", FillDevice},
@@ -215,7 +215,7 @@ const std::array<CommandSpec, 18> kCommands = {{
     {"help", nullptr, Verb::Help, 0, 0, "", FillNothing},
 }};
 
-QString UsageLine(const CommandSpec& s) {
+QString UsageLine(const CommandForm& s) {
     QString line = QStringLiteral("kestrelixctl [--json] ") + QString::fromLatin1(s.group);
     if (s.action)
         line += QLatin1Char(' ') + QString::fromLatin1(s.action);
@@ -227,7 +227,7 @@ QString UsageLine(const CommandSpec& s) {
 // The usage lines of every command of a group ("light" ...), or all of them.
 QString UsageLines(const QString& group) {
     QStringList lines;
-    for (const CommandSpec& s : kCommands) {
+    for (const CommandForm& s : kCommands) {
         if (group.isEmpty() || group == QLatin1String(s.group))
             lines << QStringLiteral("usage: ") + UsageLine(s);
     }
@@ -238,8 +238,8 @@ ParsedCommandLine UsageError(const QString& error, const QString& usage) {
     return {std::nullopt, error, usage};
 }
 
-const CommandSpec* FindCommand(const QString& group, const QString& action) {
-    for (const CommandSpec& s : kCommands) {
+const CommandForm* FindCommand(const QString& group, const QString& action) {
+    for (const CommandForm& s : kCommands) {
         if (group == QLatin1String(s.group) && (!s.action || action == QLatin1String(s.action)))
             return &s;
     }
@@ -247,7 +247,7 @@ const CommandSpec* FindCommand(const QString& group, const QString& action) {
 }
 
 bool IsGroup(const QString& word) {
-    for (const CommandSpec& s : kCommands) {
+    for (const CommandForm& s : kCommands) {
         if (word == QLatin1String(s.group))
             return true;
     }
@@ -258,24 +258,24 @@ ParsedCommandLine ParseCommand(const QStringList& words, Command c) {
     const QString group = words[0];
     if (!IsGroup(group))
         return UsageError(QStringLiteral("unknown command \"%1\"").arg(group), kShortUsage);
-    const CommandSpec* spec = FindCommand(group, words.value(1));
-    if (!spec) {
+    const CommandForm* form = FindCommand(group, words.value(1));
+    if (!form) {
         const QString error =
             words.size() < 2 ? QStringLiteral("%1: missing subcommand").arg(group)
                              : QStringLiteral("%1: unknown subcommand \"%2\"").arg(group, words[1]);
         return UsageError(error, UsageLines(group));
     }
-    const QStringList args = words.mid(spec->action ? 2 : 1);
-    const QString usage = QStringLiteral("usage: ") + UsageLine(*spec);
-    if (args.size() < spec->minArgs)
+    const QStringList args = words.mid(form->action ? 2 : 1);
+    const QString usage = QStringLiteral("usage: ") + UsageLine(*form);
+    if (args.size() < form->minArgs)
         return UsageError(QStringLiteral("missing arguments"), usage);
-    if (spec->maxArgs >= 0 && args.size() > spec->maxArgs)
+    if (form->maxArgs >= 0 && args.size() > form->maxArgs)
         return UsageError(QStringLiteral("too many arguments"), usage);
-    c.verb = spec->verb;
-    if (spec->verb == Verb::Game)
-        c.gameMethod = QStringLiteral("Game_") + QString::fromLatin1(spec->action).at(0).toUpper() +
-                       QString::fromLatin1(spec->action + 1);
-    if (QString error = spec->fill(args, c); !error.isEmpty())
+    c.verb = form->verb;
+    if (form->verb == Verb::Game)
+        c.gameMethod = QStringLiteral("Game_") + QString::fromLatin1(form->action).at(0).toUpper() +
+                       QString::fromLatin1(form->action + 1);
+    if (QString error = form->fill(args, c); !error.isEmpty())
         return UsageError(error, usage);
     return {c, {}, {}};
 }
