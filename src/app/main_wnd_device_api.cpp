@@ -151,45 +151,37 @@ api::Outcome CMainWnd::SetLight(int index, const QVariantMap& changes) {
 std::optional<api::DpiView> CMainWnd::Dpi(int index) const {
     if (!View(index))
         return std::nullopt;
-    return api::PageControls(const_cast<CMainWnd*>(this)->GetPaintManager(),
-                             *Entry(index)->GetDevice())
-        .Dpi();
+    return api::PageControls(m_pm, *Entry(index)->GetDevice()).Dpi();
 }
 
 api::Outcome CMainWnd::SetDpiStage(int index, int stage, int dpi, bool enabled) {
     if (!View(index))
         return Gone(index);
-    return api::PageControls(GetPaintManager(), *Entry(index)->GetDevice())
-        .SetDpiStage(stage, dpi, enabled);
+    return api::PageControls(m_pm, *Entry(index)->GetDevice()).SetDpiStage(stage, dpi, enabled);
 }
 
 api::Outcome CMainWnd::SetActiveDpiStage(int index, int stage) {
     if (!View(index))
         return Gone(index);
-    return api::PageControls(GetPaintManager(), *Entry(index)->GetDevice())
-        .SetActiveDpiStage(stage);
+    return api::PageControls(m_pm, *Entry(index)->GetDevice()).SetActiveDpiStage(stage);
 }
 
 QVariantMap CMainWnd::Settings(int index) const {
     if (!View(index))
         return {};
-    return api::PageControls(const_cast<CMainWnd*>(this)->GetPaintManager(),
-                             *Entry(index)->GetDevice())
-        .Settings();
+    return api::PageControls(m_pm, *Entry(index)->GetDevice()).Settings();
 }
 
 QMap<QString, QString> CMainWnd::DescribeSettings(int index) const {
     if (!View(index))
         return {};
-    return api::PageControls(const_cast<CMainWnd*>(this)->GetPaintManager(),
-                             *Entry(index)->GetDevice())
-        .DescribeSettings();
+    return api::PageControls(m_pm, *Entry(index)->GetDevice()).DescribeSettings();
 }
 
 api::Outcome CMainWnd::SetSetting(int index, const QString& name, const QVariant& value) {
     if (!View(index))
         return Gone(index);
-    return api::PageControls(GetPaintManager(), *Entry(index)->GetDevice()).SetSetting(name, value);
+    return api::PageControls(m_pm, *Entry(index)->GetDevice()).SetSetting(name, value);
 }
 
 } // namespace kx

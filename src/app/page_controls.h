@@ -30,7 +30,7 @@ struct SettingRow {
 
 class PageControls {
 public:
-    PageControls(ui::CPaintManagerUI& pm, model::CCorvantaUSBDevice& device)
+    PageControls(const ui::CPaintManagerUI& pm, model::CCorvantaUSBDevice& device)
         : m_pm(pm), m_device(device) {}
 
     // The settings this page has (rows whose controls it holds).
@@ -49,7 +49,7 @@ private:
     QVariant ValueOf(const SettingRow& row) const;
     void Deliver(ui::CControlUI* control, const char* type);
 
-    ui::CPaintManagerUI& m_pm;
+    const ui::CPaintManagerUI& m_pm;
     model::CCorvantaUSBDevice& m_device;
 };
 

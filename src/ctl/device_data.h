@@ -1,6 +1,8 @@
 // What the device methods answer, as kestrelixctl holds it.
 #pragma once
 
+#include "app/device_api_host.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -14,19 +16,9 @@ struct ProfileList {
     int current = -1;
 };
 
-struct LightModeList {
-    QStringList names;
-    QStringList labels;
-    QList<bool> offered;
-};
-
-struct DpiStages {
-    QList<int> dpi;
-    QList<bool> enabled;
-    int active = -1;
-    int min = 0;
-    int max = 0;
-};
+// The same shapes the program answers with.
+using LightModeList = api::ModeList;
+using DpiStages = api::DpiView;
 
 struct DeviceSettings {
     QVariantMap values;
