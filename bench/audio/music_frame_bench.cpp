@@ -4,9 +4,9 @@
 // Target: < 50 ms from tone onset; the spectrum side (bench_audio) adds well
 // under a millisecond plus the wait for every third message.
 #include "device/access/supported_devices.h"
-#include "device/model/corvanta_keyboard_device.h"
-#include "device/model/device_key_button.h"
-#include "device/model/select_panel.h"
+#include "device/model/base/device_key_button.h"
+#include "device/model/base/select_panel.h"
+#include "device/model/keyboard/corvanta_keyboard_device.h"
 #include "firmware/firmware_factory.h"
 #include "platform/app_paths.h"
 #include "platform/hid/vhid_backend.h"

@@ -5,9 +5,9 @@
 // a second. The summary gives each mode as a share of one core (target
 // below 1 %).
 #include "device/access/supported_devices.h"
-#include "device/model/corvanta_mouse_device.h"
-#include "device/model/device_key_button.h"
-#include "device/model/select_panel.h"
+#include "device/model/base/device_key_button.h"
+#include "device/model/base/select_panel.h"
+#include "device/model/mouse/corvanta_mouse_device.h"
 #include "firmware/firmware_factory.h"
 #include "platform/app_paths.h"
 #include "platform/hid/vhid_backend.h"

@@ -1,7 +1,7 @@
 // Load and save of a full keyboard profile (170 keys, the shipped colour
 // groups), as a device does on connect and after each accepted change.
 // Target: load + save under 5 ms.
-#include "device/model/keyboard_default_codes.h"
+#include "device/model/keyboard/keyboard_default_codes.h"
 #include "profile/json_helpers.h"
 #include "profile/keyboard_profile_data.h"
 

@@ -1,6 +1,6 @@
 #include "firmware/device_firmware.h"
 
-#include "firmware/keyboard_events.h"
+#include "firmware/keyboard/keyboard_events.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
 #include "firmware/firmware_factory.h"
 
-#include "firmware/headset_model.h"
-#include "firmware/keyboard_firmware.h"
-#include "firmware/mouse_model.h"
-#include "firmware/mousepad_model.h"
+#include "firmware/headset/headset_model.h"
+#include "firmware/keyboard/keyboard_firmware.h"
+#include "firmware/mouse/mouse_model.h"
+#include "firmware/mousepad/mousepad_model.h"
 
 namespace kx::emu {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "firmware/device_firmware.h"
-#include "firmware/keyboard_core.h"
+#include "firmware/keyboard/keyboard_core.h"
 
 #include <memory>
 

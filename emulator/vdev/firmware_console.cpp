@@ -3,9 +3,9 @@
 #include "device/protocol/frame_format.h"
 #include "device/protocol/mousepad_defs.h"
 #include "firmware/firmware_factory.h"
-#include "firmware/headset_model.h"
-#include "firmware/keyboard_events.h"
-#include "firmware/mouse_model.h"
+#include "firmware/headset/headset_model.h"
+#include "firmware/keyboard/keyboard_events.h"
+#include "firmware/mouse/mouse_model.h"
 
 #include <cstdio>
 #include <mutex>

@@ -9,7 +9,7 @@
 #include "app/language_service.h"
 #include "app/main_wnd.h"
 #include "app/private_fonts.h"
-#include "device/model/corvanta_keyboard_device.h"
+#include "device/model/base/corvanta_usb_device.h"
 #include "panels/device_option_ui.h"
 #include "platform/app_paths.h"
 #include "platform/debug_out.h"

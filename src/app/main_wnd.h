@@ -31,7 +31,6 @@ namespace kx {
 
 namespace model {
 class CCorvantaUSBDevice;
-class CCorvantaKeyboardDevice;
 class LightSync;
 } // namespace model
 namespace panels {
@@ -158,7 +157,7 @@ public:
     const std::vector<model::CCorvantaUSBDevice*>& Family(int page) const {
         return m_families[static_cast<std::size_t>(page)];
     }
-    model::CCorvantaKeyboardDevice* KeyboardPage() const;
+    model::CCorvantaUSBDevice* KeyboardPage() const;
 
     // --- Light control, game light, power ------------------------------------
     bool LightControl() const { return m_lightControl; }

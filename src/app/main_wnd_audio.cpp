@@ -7,7 +7,7 @@
 #include "audio/audio_recor_impl.h"
 #include "audio/music_mapping.h"
 #include "device/access/supported_devices.h"
-#include "device/model/corvanta_usb_device.h"
+#include "device/model/base/corvanta_usb_device.h"
 #include "platform/app_paths.h"
 #include "platform/debug_out.h"
 #include "ui/window_impl_base.h"

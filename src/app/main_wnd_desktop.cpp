@@ -6,7 +6,7 @@
 #include "app/desktop_notice.h"
 #include "app/desktop_settings_launcher.h"
 #include "app/main_wnd_parts.h"
-#include "device/model/corvanta_usb_device.h"
+#include "device/model/base/corvanta_usb_device.h"
 #include "platform/debug_out.h"
 #include "ui/kx_ui.h"
 

@@ -7,7 +7,7 @@
 #include "app/light_change.h"
 #include "app/main_wnd_parts.h"
 #include "app/page_controls.h"
-#include "device/model/corvanta_usb_device.h"
+#include "device/model/base/corvanta_usb_device.h"
 #include "panels/device_option_ui.h"
 #include "panels/device_profile_ui.h"
 #include "panels/light_control_ui.h"

@@ -6,7 +6,7 @@
 #include "app/main_wnd_parts.h"
 #include "app/msg_wnd.h"
 #include "device/access/device_identity.h"
-#include "device/model/corvanta_usb_device.h"
+#include "device/model/base/corvanta_usb_device.h"
 
 namespace kx {
 

@@ -7,7 +7,7 @@
 #include "app/hook_dispatch.h"
 #include "app/main_wnd_parts.h"
 #include "app/msg_wnd.h"
-#include "device/model/corvanta_usb_device.h"
+#include "device/model/base/corvanta_usb_device.h"
 #include "macro/macro_key_table.h"
 #include "panels/key_set_control_ui.h"
 #include "platform/debug_out.h"

@@ -3,7 +3,7 @@
 
 #include "app/main_wnd_parts.h"
 #include "app/program_bus.h"
-#include "device/model/corvanta_keyboard_device.h"
+#include "device/model/base/corvanta_usb_device.h"
 #include "panels/light_control_ui.h"
 #include "platform/debug_out.h"
 #include "profile/data_folder_care.h"

@@ -4,7 +4,7 @@
 #include "app/main_wnd.h"
 
 #include "app/main_wnd_parts.h"
-#include "device/model/corvanta_usb_device.h"
+#include "device/model/base/corvanta_usb_device.h"
 #include "panels/color_select_wnd.h"
 #include "panels/light_control_ui.h"
 #include "ui/kx_ui.h"

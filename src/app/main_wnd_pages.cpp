@@ -5,8 +5,8 @@
 #include "app/hook_dispatch.h"
 #include "app/main_wnd_parts.h"
 #include "app/msg_wnd.h"
-#include "device/model/corvanta_keyboard_device.h"
-#include "device/model/light_sync.h"
+#include "device/model/base/corvanta_usb_device.h"
+#include "device/model/sync/light_sync.h"
 #include "panels/device_option_ui.h"
 #include "panels/light_control_ui.h"
 #include "panels/mp_device_power_ui.h"
@@ -201,9 +201,9 @@ model::CCorvantaUSBDevice* CMainWnd::SelectedDevice() const {
     return nullptr;
 }
 
-model::CCorvantaKeyboardDevice* CMainWnd::KeyboardPage() const {
+model::CCorvantaUSBDevice* CMainWnd::KeyboardPage() const {
     const auto& kb = m_families[kPageKeyboard];
-    return kb.empty() ? nullptr : dynamic_cast<model::CCorvantaKeyboardDevice*>(kb.front());
+    return kb.empty() ? nullptr : kb.front();
 }
 
 model::CCorvantaUSBDevice* CMainWnd::FindPage(int page, const DeviceIdentity& identity) const {
@@ -513,7 +513,7 @@ void CMainWnd::OnFirstPassDone() {
 // --- Front, hint, tray ----------------------------------------------------------------
 
 void CMainWnd::UpdateNoDeviceHint() {
-    model::CCorvantaKeyboardDevice* kb = KeyboardPage();
+    model::CCorvantaUSBDevice* kb = KeyboardPage();
     if (ConnectedEntries() == 0 || !kb || !kb->CommandTransport().IsOpen())
         return ShowNoDeviceHint(ConnectedEntries() == 0);
     // The keyboard's link state decides; it is asked on the keyboard's worker.

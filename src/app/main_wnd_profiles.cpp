@@ -5,7 +5,8 @@
 
 #include "app/main_wnd_parts.h"
 #include "app/msg_wnd.h"
-#include "device/model/corvanta_keyboard_device.h"
+#include "device/model/base/corvanta_usb_device.h"
+#include "device/model/base/macro_image.h"
 #include "panels/device_profile_ui.h"
 #include "platform/app_paths.h"
 #include "ui/kx_ui.h"

@@ -4,7 +4,7 @@
 
 #include "app/main_wnd_parts.h"
 #include "app/program_bus.h"
-#include "device/model/corvanta_keyboard_device.h"
+#include "device/model/base/corvanta_usb_device.h"
 #include "panels/device_option_ui.h"
 #include "ui/kx_ui.h"
 

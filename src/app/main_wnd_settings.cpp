@@ -6,7 +6,7 @@
 #include "app/language_service.h"
 #include "app/program_bus.h"
 #include "app/set_wnd.h"
-#include "device/model/corvanta_usb_device.h"
+#include "device/model/base/corvanta_usb_device.h"
 #include "platform/app_paths.h"
 #include "platform/installed_version.h"
 #include "ui/kx_ui.h"

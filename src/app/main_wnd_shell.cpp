@@ -6,7 +6,7 @@
 #include "app/about_wnd.h"
 #include "app/language_service.h"
 #include "app/skin_frame.h"
-#include "device/model/corvanta_usb_device.h"
+#include "device/model/base/corvanta_usb_device.h"
 #include "platform/installed_version.h"
 #include "ui/kx_ui.h"
 

@@ -6,8 +6,8 @@
 
 #include "app/main_wnd_parts.h"
 #include "app/msg_wnd.h"
-#include "device/model/corvanta_usb_device.h"
-#include "device/model/shoot_panel.h"
+#include "device/model/base/corvanta_usb_device.h"
+#include "device/model/mouse/shoot_panel.h"
 #include "panels/shoot_control_ui.h"
 #include "ui/kx_ui.h"
 

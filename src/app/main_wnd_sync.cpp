@@ -4,8 +4,8 @@
 #include "app/main_wnd.h"
 
 #include "app/main_wnd_parts.h"
-#include "device/model/corvanta_usb_device.h"
-#include "device/model/light_sync.h"
+#include "device/model/base/corvanta_usb_device.h"
+#include "device/model/sync/light_sync.h"
 #include "panels/device_option_ui.h"
 #include "panels/light_control_ui.h"
 #include "platform/debug_out.h"

@@ -1,7 +1,7 @@
 #include "app/page_controls.h"
 
 #include "app/bus_values.h"
-#include "device/model/corvanta_usb_device.h"
+#include "device/model/base/corvanta_usb_device.h"
 #include "ui/kx_ui.h"
 
 #include <QDateTime>

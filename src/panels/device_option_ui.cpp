@@ -1,6 +1,6 @@
 #include "panels/device_option_ui.h"
 
-#include "device/model/corvanta_usb_device.h"
+#include "device/model/base/corvanta_usb_device.h"
 #include "platform/debug_out.h"
 #include "ui/kx_ui.h"
 

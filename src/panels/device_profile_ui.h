@@ -5,7 +5,7 @@
 // tabs. It never talks to the device: switching is the main window's job.
 #pragma once
 
-#include "device/model/profile_panel.h"
+#include "device/model/base/profile_panel.h"
 #include "profile/profile_list.h"
 #include "ui/layouts.h"
 

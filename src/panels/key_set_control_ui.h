@@ -5,8 +5,8 @@
 // The device says which function pages it offers.
 #pragma once
 
-#include "device/model/key_code_form.h"
-#include "device/model/key_set_panel.h"
+#include "device/model/base/key_code_form.h"
+#include "device/model/base/key_set_panel.h"
 #include "ui/layouts.h"
 
 #include <QHash>

@@ -5,7 +5,7 @@
 // new setting and hands it to the device.
 #pragma once
 
-#include "device/model/light_panel.h"
+#include "device/model/base/light_panel.h"
 #include "ui/layouts.h"
 
 #include <QHash>

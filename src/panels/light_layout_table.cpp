@@ -1,6 +1,6 @@
 #include "panels/light_layout_table.h"
 
-#include "device/model/light_sync_effect.h"
+#include "device/model/sync/light_sync_effect.h"
 
 #include <array>
 #include <cstdint>

@@ -6,7 +6,7 @@
 // main window shows the refusals it reports and runs the input hook.
 #pragma once
 
-#include "device/model/macro_panel.h"
+#include "device/model/base/macro_panel.h"
 #include "macro/macro_action_names.h"
 #include "macro/macro_library.h"
 #include "macro/macro_recorder.h"

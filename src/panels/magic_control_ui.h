@@ -2,7 +2,7 @@
 // the four voices, enabled only while the voice changer is on.
 #pragma once
 
-#include "device/model/headset_panels.h"
+#include "device/model/headset/headset_panels.h"
 #include "ui/layouts.h"
 
 namespace kx::panels {

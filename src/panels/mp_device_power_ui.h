@@ -3,7 +3,7 @@
 // pad the phone on its charging surface.
 #pragma once
 
-#include "device/model/power_view.h"
+#include "device/model/base/power_view.h"
 #include "ui/layouts.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "panels/shoot_control_ui.h"
 
-#include "device/model/key_code_form.h"
+#include "device/model/base/key_code_form.h"
 #include "device/protocol/shoot_defs.h"
 #include "panels/shoot_path_ui.h"
 #include "profile/json_helpers.h"

@@ -5,7 +5,7 @@
 // A picture per gun shows the path the pattern pulls the cursor along.
 #pragma once
 
-#include "device/model/shoot_panel.h"
+#include "device/model/mouse/shoot_panel.h"
 #include "profile/shoot_data.h"
 #include "ui/layouts.h"
 

@@ -4,7 +4,7 @@
 // and monitoring checks and levels.
 #pragma once
 
-#include "device/model/headset_panels.h"
+#include "device/model/headset/headset_panels.h"
 #include "ui/layouts.h"
 
 namespace kx::ui {

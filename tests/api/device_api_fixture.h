@@ -7,8 +7,8 @@
 
 #include "app/device_bus.h"
 #include "app/instance_guard.h"
-#include "device/model/corvanta_mouse_device.h"
-#include "device/model/keyboard_record.h"
+#include "device/model/keyboard/keyboard_record.h"
+#include "device/model/mouse/corvanta_mouse_device.h"
 #include "device/protocol/mouse_defs.h"
 #include "panels/device_profile_ui.h"
 

@@ -1,9 +1,9 @@
 #include "app/control_creation.h"
 
-#include "device/model/corvanta_di6533_device.h"
-#include "device/model/corvanta_mouse_pad_device.h"
-#include "device/model/device_key_button.h"
-#include "device/model/select_panel.h"
+#include "device/model/base/device_key_button.h"
+#include "device/model/base/select_panel.h"
+#include "device/model/headset/corvanta_di6533_device.h"
+#include "device/model/mousepad/corvanta_mouse_pad_device.h"
 #include "panels/audio_record_ui.h"
 #include "panels/chart_view_ui.h"
 #include "panels/circle_progress_ui.h"

@@ -4,7 +4,7 @@
 // 16-bit pair of the input, goes through the keyboard event decoder.
 #include "descriptors.h"
 #include "device/access/hid_device.h"
-#include "device/model/device_events.h"
+#include "device/model/base/device_events.h"
 #include "fuzz_backend.h"
 #include "fuzz_support.h"
 

@@ -3,7 +3,7 @@
 // transport, and the profile record read that way goes through the record
 // reader the keyboard uses. The first byte picks the link.
 #include "descriptors.h"
-#include "device/model/keyboard_record.h"
+#include "device/model/keyboard/keyboard_record.h"
 #include "device/protocol/report_transport.h"
 #include "fuzz_backend.h"
 #include "fuzz_support.h"

@@ -2,7 +2,7 @@
 // and the switch between the wired and the 2.4 GHz link.
 #include "main_wnd_fixture.h"
 
-#include "firmware/keyboard_core.h"
+#include "firmware/keyboard/keyboard_core.h"
 
 #include <optional>
 

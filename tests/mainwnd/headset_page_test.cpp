@@ -6,9 +6,9 @@
 #include "main_wnd_fixture.h"
 
 #include "app/msg_wnd.h"
-#include "device/model/corvanta_di6533_device.h"
+#include "device/model/headset/corvanta_di6533_device.h"
 #include "device/protocol/headset_defs.h"
-#include "firmware/headset_model.h"
+#include "firmware/headset/headset_model.h"
 #include "panels/voice6533_control_ui.h"
 #include "platform/audioconf/simulated_chip.h"
 

@@ -4,9 +4,9 @@
 // to the emulated keyboard.
 #include "main_wnd_fixture.h"
 
-#include "../model/macro_library_files.h"
 #include "app/hook_dispatch.h"
-#include "device/model/device_key_button.h"
+#include "device/model/base/device_key_button.h"
+#include "model/base/macro_library_files.h"
 #include "panels/key_set_control_ui.h"
 
 #include <QThread>

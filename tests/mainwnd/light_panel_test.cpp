@@ -2,7 +2,7 @@
 // reaches the profile, the preview and the emulated keyboard's record.
 #include "main_wnd_fixture.h"
 
-#include "device/model/keyboard_record.h"
+#include "device/model/keyboard/keyboard_record.h"
 #include "panels/light_control_ui.h"
 
 #include <optional>

@@ -5,13 +5,13 @@
 // follow who takes part, and a device's own light change takes it out.
 #include "main_wnd_fixture.h"
 
-#include "device/model/corvanta_di6533_device.h"
-#include "device/model/corvanta_mouse_device.h"
-#include "device/model/corvanta_mouse_pad_device.h"
-#include "device/model/light_sync.h"
-#include "device/model/preview_effects.h"
+#include "device/model/base/preview_effects.h"
+#include "device/model/headset/corvanta_di6533_device.h"
+#include "device/model/mouse/corvanta_mouse_device.h"
+#include "device/model/mousepad/corvanta_mouse_pad_device.h"
+#include "device/model/sync/light_sync.h"
 #include "device/protocol/headset_defs.h"
-#include "firmware/headset_model.h"
+#include "firmware/headset/headset_model.h"
 #include "panels/light_control_ui.h"
 #include "profile/json_helpers.h"
 
@@ -118,7 +118,7 @@ protected:
             m_devices.at(page).core->Area(emu::MemoryArea::Frame);
         std::size_t at = 0;
         if (page == kPageKeyboard)
-            at = 3u * m_wnd->KeyboardPage()->Maps().ledOf[0];
+            at = 3u * Keyboard()->Maps().ledOf[0];
         return {frame[at], frame[at + 1], frame[at + 2]};
     }
     static std::array<std::uint8_t, 3> Expected(int page, const PerKeyColor& c) {

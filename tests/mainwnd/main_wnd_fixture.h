@@ -8,7 +8,7 @@
 #include "app/control_creation.h"
 #include "app/language_service.h"
 #include "app/main_wnd.h"
-#include "device/model/corvanta_keyboard_device.h"
+#include "device/model/keyboard/corvanta_keyboard_device.h"
 #include "panels/device_option_ui.h"
 #include "platform/app_paths.h"
 #include "ui/kx_ui.h"
@@ -72,7 +72,9 @@ protected:
     }
     int KeyboardEntry() const { return m_wnd->EntryOfPage(kPageKeyboard); }
     panels::CDeviceOptionUI* Entry() const { return m_wnd->Entry(KeyboardEntry()); }
-    model::CCorvantaKeyboardDevice* Keyboard() const { return m_wnd->KeyboardPage(); }
+    model::CCorvantaKeyboardDevice* Keyboard() const {
+        return dynamic_cast<model::CCorvantaKeyboardDevice*>(m_wnd->KeyboardPage());
+    }
     bool HintShown() const {
         ui::CControlUI* hint = m_wnd->GetPaintManager().FindControl("No_device_Link");
         return hint && hint->IsVisible();

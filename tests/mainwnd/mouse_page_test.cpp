@@ -3,7 +3,7 @@
 // report rate and a profile switch, each checked in the mouse's own memory.
 #include "main_wnd_fixture.h"
 
-#include "device/model/corvanta_mouse_device.h"
+#include "device/model/mouse/corvanta_mouse_device.h"
 #include "device/protocol/mouse_defs.h"
 #include "panels/color_select_wnd.h"
 #include "panels/device_profile_ui.h"

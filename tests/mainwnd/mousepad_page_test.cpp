@@ -4,7 +4,7 @@
 // profile button is read back.
 #include "main_wnd_fixture.h"
 
-#include "device/model/corvanta_mouse_pad_device.h"
+#include "device/model/mousepad/corvanta_mouse_pad_device.h"
 #include "device/protocol/mousepad_defs.h"
 #include "panels/light_control_ui.h"
 

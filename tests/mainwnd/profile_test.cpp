@@ -3,8 +3,8 @@
 // system settings tab writing the keyboard's record.
 #include "main_wnd_fixture.h"
 
-#include "../model/macro_library_files.h"
 #include "app/msg_wnd.h"
+#include "model/base/macro_library_files.h"
 #include "panels/device_profile_ui.h"
 #include "platform/app_paths.h"
 #include "platform/desktop/session_key_repeat.h"

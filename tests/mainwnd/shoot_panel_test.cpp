@@ -4,8 +4,8 @@
 // on either link.
 #include "main_wnd_fixture.h"
 
-#include "device/model/corvanta_mouse_device.h"
-#include "device/model/shoot_image.h"
+#include "device/model/mouse/corvanta_mouse_device.h"
+#include "device/model/mouse/shoot_image.h"
 #include "panels/shoot_control_ui.h"
 #include "panels/shoot_path_ui.h"
 #include "profile/json_helpers.h"

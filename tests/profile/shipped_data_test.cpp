@@ -1,6 +1,6 @@
 // The data files shipped in DefaultData/: well-formed, in the form the program
 // writes, and in step with the tables built into the program.
-#include "device/model/keyboard_default_codes.h"
+#include "device/model/keyboard/keyboard_default_codes.h"
 #include "platform/app_paths.h"
 #include "profile/default_light_names.h"
 #include "profile/headset_profile_data.h"

@@ -1,7 +1,7 @@
 // The emulated keyboard's memory and answers, driven by raw request frames.
-#include "device/model/keyboard_default_codes.h"
+#include "device/model/keyboard/keyboard_default_codes.h"
 #include "device/protocol/protocol_defs.h"
-#include "firmware/keyboard_core.h"
+#include "firmware/keyboard/keyboard_core.h"
 
 #include <gtest/gtest.h>
 
