@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 namespace kx::api {
@@ -83,6 +84,9 @@ public:
     virtual QVariantMap Settings(int index) const = 0;
     virtual QMap<QString, QString> DescribeSettings(int index) const = 0;
     virtual Outcome SetSetting(int index, const QString& name, const QVariant& value) = 0;
+    // Once the device has answered every write asked of it so far: nothing
+    // when it took them all, else why not.
+    virtual void AfterDeviceWrites(int index, std::function<void(Outcome)> done) = 0;
 
 protected:
     ~IDeviceHost() = default;

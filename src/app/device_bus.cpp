@@ -61,13 +61,28 @@ void DeviceObject::Answer(const Outcome& outcome) {
         sendErrorReply(QLatin1String(kErrorPrefix) + outcome->error, outcome->message);
 }
 
+void DeviceObject::AnswerAfterWrites(const Outcome& accepted) {
+    if (accepted || !calledFromDBus())
+        return Answer(accepted);
+    setDelayedReply(true);
+    m_host.AfterDeviceWrites(m_index, [request = message(), bus = connection(),
+                                       changed = m_changed](const Outcome& outcome) {
+        // A change the device did not take is still the profile's.
+        if (changed)
+            changed();
+        bus.send(outcome ? request.createErrorReply(QLatin1String(kErrorPrefix) + outcome->error,
+                                                    outcome->message)
+                         : request.createReply());
+    });
+}
+
 QStringList DeviceObject::ListProfiles() {
     return Present() ? m_host.Profiles(m_index) : QStringList();
 }
 
 void DeviceObject::SelectProfile(int index) {
     if (Present())
-        Answer(m_host.SelectProfile(m_index, index));
+        AnswerAfterWrites(m_host.SelectProfile(m_index, index));
 }
 
 QStringList DeviceObject::ListLightModes(QStringList& labels, QList<bool>& offered) {
@@ -81,7 +96,7 @@ QStringList DeviceObject::ListLightModes(QStringList& labels, QList<bool>& offer
 
 void DeviceObject::SetLight(const QVariantMap& changes) {
     if (Present())
-        Answer(m_host.SetLight(m_index, changes));
+        AnswerAfterWrites(m_host.SetLight(m_index, changes));
 }
 
 QList<int> DeviceObject::GetDpi(QList<bool>& enabled, int& active, int& min, int& max) {
@@ -101,12 +116,12 @@ QList<int> DeviceObject::GetDpi(QList<bool>& enabled, int& active, int& min, int
 
 void DeviceObject::SetDpiStage(int stage, int dpi, bool enabled) {
     if (Present())
-        Answer(m_host.SetDpiStage(m_index, stage, dpi, enabled));
+        AnswerAfterWrites(m_host.SetDpiStage(m_index, stage, dpi, enabled));
 }
 
 void DeviceObject::SetActiveDpiStage(int stage) {
     if (Present())
-        Answer(m_host.SetActiveDpiStage(m_index, stage));
+        AnswerAfterWrites(m_host.SetActiveDpiStage(m_index, stage));
 }
 
 QVariantMap DeviceObject::GetSettings() {
@@ -119,7 +134,7 @@ QMap<QString, QString> DeviceObject::DescribeSettings() {
 
 void DeviceObject::SetSetting(const QString& name, const QDBusVariant& value) {
     if (Present())
-        Answer(m_host.SetSetting(m_index, name, value.variant()));
+        AnswerAfterWrites(m_host.SetSetting(m_index, name, value.variant()));
 }
 
 // --- The list ------------------------------------------------------------------------------

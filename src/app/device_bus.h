@@ -85,6 +85,8 @@ private:
     // False (and the error sent) when the device has gone.
     bool Present();
     void Answer(const Outcome& outcome);
+    // A change the host accepted is answered once the device has answered.
+    void AnswerAfterWrites(const Outcome& accepted);
 
     IDeviceHost& m_host;
     const int m_index;

@@ -4,6 +4,7 @@
 #include "app/device_bus.h"
 #include "app/hook_dispatch.h"
 #include "app/main_wnd_parts.h"
+#include "app/msg_wnd.h"
 #include "app/program_bus.h"
 #include "app/sleep_watcher.h"
 #include "audio/audio_recor_impl.h"

@@ -135,6 +135,7 @@ public:
     QVariantMap Settings(int index) const override;
     QMap<QString, QString> DescribeSettings(int index) const override;
     api::Outcome SetSetting(int index, const QString& name, const QVariant& value) override;
+    void AfterDeviceWrites(int index, std::function<void(api::Outcome)> done) override;
     // The language in use and the skin window's publisher; set before Create.
     // Without a language service the window shows the first language file.
     void SetShellServices(LanguageService* language, SkinObserver* skins);
@@ -195,6 +196,10 @@ public:
     // dialogs of the profile flows; the program's own windows when not set.
     void SetDialogs(std::function<int(const QString&, MsgButtons)> ask,
                     std::function<QString(bool save)> pickFile);
+    // A device's notice (a write it refused, say): one box at a time, not
+    // modal, so that a device reporting in the middle of a flow holds nothing up.
+    void TellUser(const QString& textId);
+    CMsgWnd* OpenNotice() const;
     panels::CDeviceProfileUI* ProfilePanelOf(model::CCorvantaUSBDevice* device) const;
     panels::CLightControlUI* LightPanelOf(model::CCorvantaUSBDevice* device) const;
     panels::CKeySetControlUI* KeySetPanelOf(model::CCorvantaUSBDevice* device) const;
@@ -379,6 +384,7 @@ private:
     CSetWnd* m_setWnd = nullptr; // while it is open
     // The message box and the file dialog while one is open (closed with the child windows).
     CMsgWnd* m_message = nullptr;
+    std::unique_ptr<CMsgWnd> m_notice;
     panels::CColorSelectWnd* m_colorPicker = nullptr; // while one is open
     QPointer<QFileDialog> m_fileDialog;
     LanguageService* m_language = nullptr;

@@ -38,6 +38,24 @@ api::Refusal Gone(int index) {
             QStringLiteral("device %1 is no longer connected").arg(index)};
 }
 
+// What a script hears when the device did not take a write.
+api::Outcome DeviceOutcome(int result) {
+    switch (result) {
+    case proto::kResultOk:
+        return std::nullopt;
+    case proto::kResultUnreachable:
+        return api::Refusal{QStringLiteral("Unreachable"),
+                            QStringLiteral("the device sleeps or is out of range")};
+    case proto::kResultStatusFailed:
+    case proto::kResultStatusRejected:
+        return api::Refusal{QStringLiteral("DeviceRefused"),
+                            QStringLiteral("the device refused the write (result %1)").arg(result)};
+    default:
+        return api::Refusal{QStringLiteral("NoReply"),
+                            QStringLiteral("the device did not answer (result %1)").arg(result)};
+    }
+}
+
 } // namespace
 
 bool CMainWnd::PublishDevices(QDBusConnection bus) {
@@ -182,6 +200,13 @@ api::Outcome CMainWnd::SetSetting(int index, const QString& name, const QVariant
     if (!View(index))
         return Gone(index);
     return api::PageControls(m_pm, *Entry(index)->GetDevice()).SetSetting(name, value);
+}
+
+void CMainWnd::AfterDeviceWrites(int index, std::function<void(api::Outcome)> done) {
+    if (!View(index))
+        return done(Gone(index));
+    Entry(index)->GetDevice()->AfterWrites(
+        [done = std::move(done)](int result) { done(DeviceOutcome(result)); });
 }
 
 } // namespace kx

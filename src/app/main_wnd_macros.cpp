@@ -144,7 +144,7 @@ void CMainWnd::OnMacroLibrary(ui::TNotifyUI&, int action) {
         if (panel->GetSelectedMacro() < 0)
             return;
         if (const QString file = PickMacroFile(true); !file.isEmpty() && StillSelected(device))
-            panel->ExportMacro(file.toStdString());
+            TellMacroResult(panel->ExportMacro(file.toStdString()));
         return;
     default:
         return;

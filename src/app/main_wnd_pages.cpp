@@ -122,7 +122,7 @@ bool CMainWnd::CreatePage(int page, int supportedRow) {
 
     device->SetHidSystem(m_hid);
     device->SetMainWindow(this);
-    device->SetMessageSink([this](const QString& textId) { Ask(textId, MsgButtons::Notice); });
+    device->SetMessageSink([this](const QString& textId) { TellUser(textId); });
     device->SetLayoutPath(QString::fromLatin1(layout.deviceLayout));
     device->SetKeyCount(layout.keyCount);
     device->SetLightCount(layout.lightCount);

@@ -82,6 +82,27 @@ int CMainWnd::Ask(const QString& textId, MsgButtons buttons) {
                                 textId, GetPaintManager().GetDPI(), buttons, &m_message);
 }
 
+void CMainWnd::TellUser(const QString& textId) {
+    if (m_ask) {
+        m_ask(textId, MsgButtons::Notice);
+        return;
+    }
+    if (OpenNotice())
+        return;
+    m_notice = std::make_unique<CMsgWnd>(GetPaintManager().GetResourceContext());
+    if (!m_notice->Create(GetHWND(), "msgwnd", ui::wndstyle::kTool)) {
+        m_notice.reset();
+        return;
+    }
+    m_notice->Prepare(QString(), textId, GetPaintManager().GetDPI(), MsgButtons::Notice);
+    m_notice->CenterWindow();
+    m_notice->ShowWindow(true);
+}
+
+CMsgWnd* CMainWnd::OpenNotice() const {
+    return m_notice && m_notice->IsWindow() ? m_notice.get() : nullptr;
+}
+
 QString CMainWnd::PickProfileFile(bool save) {
     if (m_pickFile)
         return m_pickFile(save);

@@ -97,6 +97,8 @@ void CMainWnd::CloseChildWindows() {
         m_setWnd->Close(0);
     if (m_message)
         m_message->Close(0);
+    if (CMsgWnd* notice = OpenNotice())
+        notice->Close(0);
     if (m_colorPicker)
         m_colorPicker->Close(0);
     if (m_fileDialog)

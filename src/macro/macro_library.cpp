@@ -67,6 +67,8 @@ const char* MessageKeyOf(MacroResult result) {
         return "message_text_5";
     case MacroResult::TooManyEvents:
         return "message_text_17";
+    case MacroResult::WriteFailed:
+        return "macro_write_failed_text";
     default:
         return "";
     }

@@ -26,7 +26,7 @@ enum class MacroResult {
     MissingEvent,  // a row without event data: nothing saved
     NoSuchMacro,
     InvalidFile, // an import that is not a macro file
-    WriteFailed,
+    WriteFailed, // "macro_write_failed_text": the file could not be written
 };
 
 // The message key shown for a refusal; empty for Ok.

@@ -7,6 +7,10 @@ namespace kx {
 
 namespace fs = std::filesystem;
 
+namespace {
+constexpr const char* kUnsentKey = "RecordUnsent";
+} // namespace
+
 // The saves go through the file caches: as long as nobody else changed the
 // file, its other members need not be parsed again.
 bool CBasicProfiledata::SaveDevice() {
@@ -126,6 +130,18 @@ std::vector<KeyListEntry> CBasicProfiledata::ReadSideKeyList() {
 void CBasicProfiledata::WriteKeyList(const std::vector<KeyListEntry>& entries) {
     activeKeys_ = entries;
     WriteAssignments(json::MemberRef(active_, "KeyList"), entries);
+}
+
+bool CBasicProfiledata::RecordUnsent() const {
+    return json::ToBool(json::Member(active_, kUnsentKey));
+}
+
+void CBasicProfiledata::SetRecordUnsent(bool unsent) {
+    // Only a profile that waits for its device carries the member.
+    if (unsent)
+        json::MemberRef(active_, kUnsentKey) = Json::Value(true);
+    else if (active_.isObject())
+        active_.removeMember(kUnsentKey);
 }
 
 void CBasicProfiledata::WriteSideKeyList(const std::vector<KeyListEntry>& entries) {

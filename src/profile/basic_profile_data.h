@@ -70,6 +70,11 @@ public:
     void WriteKeyList(const std::vector<KeyListEntry>& entries);
     void WriteSideKeyList(const std::vector<KeyListEntry>& entries);
 
+    // Whether the profile holds a change its device did not take: the next
+    // connect sends the profile instead of reading the device's record back.
+    bool RecordUnsent() const;
+    void SetRecordUnsent(bool unsent);
+
 protected:
     Json::Value& Active() { return active_; }
 

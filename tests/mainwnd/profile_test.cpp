@@ -174,7 +174,8 @@ TEST_F(ProfileTest, ImportAndExportGoThroughTheFileDialog) {
 }
 
 // A profile from elsewhere holding values no panel offers reaches the
-// keyboard only as values the panel offers.
+// keyboard only as values the panel offers; a report rate the keyboard does
+// not know leaves the one it has.
 TEST_F(ProfileTest, ImportedProfileIsHeldToTheOfferedValuesBeforeItReachesTheKeyboard) {
     EmulatedDevice kb = Live();
     Json::Value doc = ProfileFile(0);
@@ -184,6 +185,7 @@ TEST_F(ProfileTest, ImportedProfileIsHeldToTheOfferedValuesBeforeItReachesTheKey
     const fs::path file = m_data / "odd.json";
     ASSERT_TRUE(json::WriteJsonFile(file, doc));
     m_file = QString::fromStdString(file.string());
+    const std::uint8_t rateBefore = Record(kb)[56];
     OpenMenu();
     Click("device_import_btn");
     ASSERT_EQ(Combo()->GetCount(), 2);
@@ -192,7 +194,7 @@ TEST_F(ProfileTest, ImportedProfileIsHeldToTheOfferedValuesBeforeItReachesTheKey
         return Keyboard()->ProfileName() == json::ToString(ProfileFile(1)["profileUUID"]);
     }));
     const std::vector<std::uint8_t> rec = Record(kb);
-    EXPECT_EQ(rec[56], 0) << "a rate the panel does not offer is its first";
+    EXPECT_EQ(rec[56], rateBefore) << "a rate the keyboard does not know is not sent";
     EXPECT_EQ(rec[34], 60) << "a sleep value of the wrong type reads as the first option";
     EXPECT_EQ(rec[35], 0);
     EXPECT_EQ(rec[22], 1);

@@ -72,9 +72,10 @@ TEST(KeyboardSettingsPanel, ValuesOutsideThePanelAreHeldToIt) {
     const KeyboardSystemSettings c = ClampSettings(s);
     EXPECT_EQ(c.repeat, 500) << "the slider's range is the skin's";
     EXPECT_EQ(c.repeatDelay, 0) << "shown as the first option, and now meaning it";
-    EXPECT_EQ(c.pollingRate, 0);
-    EXPECT_EQ(c.pollingRate24G, 0);
-    EXPECT_EQ(c.sleep, 0);
+    // The record leaves the keyboard's own bytes for these (see KeyboardRecord).
+    EXPECT_EQ(c.pollingRate, 7);
+    EXPECT_EQ(c.pollingRate24G, 0xFFFF);
+    EXPECT_EQ(c.sleep, 5);
     EXPECT_EQ(c.key6Flag, 1);
     EXPECT_EQ(c.wFlag, 0);
     EXPECT_EQ(c.winFlag, 1);

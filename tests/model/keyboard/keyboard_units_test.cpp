@@ -139,6 +139,67 @@ TEST(KeyboardRecord, SleepSecondsToIndex) {
         EXPECT_EQ(SleepIndexFromSeconds(seconds), index) << seconds;
 }
 
+// What the program does not offer leaves the keyboard's own bytes: a sleep
+// index outside 0..4, a report rate code outside 0..6.
+TEST(KeyboardRecord, ValuesOutsideTheOptionsKeepTheKeyboardsBytes) {
+    using namespace record;
+    struct Case {
+        std::uint16_t sleep, rate, rate24;
+        std::uint8_t sleepLow, sleepHigh, rateByte, rate24Byte;
+    };
+    const Case cases[] = {
+        {7, 9, 0xFFFF, 0x2c, 0x01, 0x03, 0x05}, // all kept as read
+        {0, 2, 6, 0x3c, 0x00, 0x02, 0x06},      // all written
+        {4, 7, 0, 0xFF, 0xFF, 0x03, 0x00},      // never; rate kept, 2.4 GHz written
+    };
+    const std::vector<LightModeEntry> modes = {{"a", true, 1}};
+    for (const Case& c : cases) {
+        KeyboardRecord rec{};
+        rec[kSleepLow] = 0x2c; // 300 s as the keyboard had it
+        rec[kSleepHigh] = 0x01;
+        rec[kPollingRate] = 3;
+        rec[kPollingRate24G] = 5;
+        KeyboardSystemSettings system;
+        system.sleep = c.sleep;
+        system.pollingRate = c.rate;
+        system.pollingRate24G = c.rate24;
+        WriteRecord(rec, 0, LightSetting{}, modes, system);
+        EXPECT_EQ(rec[kSleepLow], c.sleepLow) << c.sleep;
+        EXPECT_EQ(rec[kSleepHigh], c.sleepHigh) << c.sleep;
+        EXPECT_EQ(rec[kPollingRate], c.rateByte) << c.rate;
+        EXPECT_EQ(rec[kPollingRate24G], c.rate24Byte) << c.rate24;
+    }
+}
+
+// Bytes that cannot mean a light value are treated as absent: the current one stays.
+TEST(KeyboardRecord, OutOfRangeLightBytesKeepTheCurrentSetting) {
+    using namespace record;
+    LightSetting current;
+    current.brightness = 3;
+    current.speed = 1;
+    current.direction = 1;
+    current.multicolor = 0;
+    KeyboardRecord rec{};
+    rec[kBrightness] = 9;
+    rec[kSpeed] = 0x20;
+    rec[kDirection] = 0x14;
+    rec[kMulticolor] = 7;
+    const RecordReading bad = ReadRecord(rec, {}, current, {});
+    EXPECT_EQ(bad.light.brightness, 3);
+    EXPECT_EQ(bad.light.speed, 1);
+    EXPECT_EQ(bad.light.direction, 1);
+    EXPECT_EQ(bad.light.multicolor, 0);
+    rec[kBrightness] = 4;
+    rec[kSpeed] = 4;
+    rec[kDirection] = 0;
+    rec[kMulticolor] = 1;
+    const RecordReading good = ReadRecord(rec, {}, current, {});
+    EXPECT_EQ(good.light.brightness, 4);
+    EXPECT_EQ(good.light.speed, 0);
+    EXPECT_EQ(good.light.direction, 0);
+    EXPECT_EQ(good.light.multicolor, 1);
+}
+
 TEST(KeyboardEvents, DecodedByCode) {
     struct Case {
         std::uint16_t code;

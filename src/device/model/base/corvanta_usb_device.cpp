@@ -6,6 +6,7 @@
 #include "device/model/base/power_view.h"
 #include "platform/app_paths.h"
 #include "platform/debug_out.h"
+#include "profile/basic_profile_data.h"
 #include "profile/text_utils.h"
 #include "ui/paint_manager.h"
 
@@ -69,6 +70,42 @@ bool CCorvantaUSBDevice::WaitForCommands(int timeoutMs) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+void CCorvantaUSBDevice::ReportWrite(const char* what, int result, bool tell) {
+    if (result == proto::kResultOk)
+        return;
+    ++m_failedWrites;
+    m_lastFailedWrite = result;
+    DebugOut::Line(m_familyName + ": " + what + " not written (result " + std::to_string(result) +
+                   ")");
+    if (tell && m_tellUser)
+        m_tellUser(QString::fromLatin1(kWriteFailedText));
+}
+
+void CCorvantaUSBDevice::AfterWrites(ResultFn done) {
+    // A write's continuation may ask for the next one (macros, then keys):
+    // a few rounds behind the queue catch those too.
+    constexpr int kRounds = 3;
+    ChaseWrites(m_failedWrites, kRounds, std::move(done));
+}
+
+void CCorvantaUSBDevice::ChaseWrites(unsigned before, int rounds, ResultFn done) {
+    OnDevice([] {},
+             [this, before, rounds, done = std::move(done)] {
+                 if (rounds > 1)
+                     return ChaseWrites(before, rounds - 1, done);
+                 Answer(done, m_failedWrites == before ? proto::kResultOk : m_lastFailedWrite);
+             });
+}
+
+void CCorvantaUSBDevice::KeepRecordResult(CBasicProfiledata& profile, int result) {
+    const bool unsent = result != proto::kResultOk;
+    if (profile.RecordUnsent() != unsent) {
+        profile.SetRecordUnsent(unsent);
+        profile.SaveDevice();
+    }
+    ReportWrite("profile record", result);
 }
 
 void CCorvantaUSBDevice::CommandDone() {

@@ -39,6 +39,10 @@ namespace kx::ui {
 class WindowImplBase;
 }
 
+namespace kx {
+class CBasicProfiledata;
+}
+
 namespace kx::model {
 
 class CDeviceKeyButtonUI;
@@ -236,6 +240,14 @@ public:
     // Where the device tells the user something: a message box by text id.
     using MessageFn = std::function<void(const QString& textId)>;
     void SetMessageSink(MessageFn sink) { m_tellUser = std::move(sink); }
+    // Every write a user or a script asked for comes back through here: a
+    // failure is logged with what was written, told to the user (unless the
+    // caller tells a message of its own) and remembered for AfterWrites.
+    void ReportWrite(const char* what, int result, bool tell = true);
+    // `done` gets kResultOk once every exchange asked for so far has
+    // answered, or the result of the last write that failed meanwhile.
+    void AfterWrites(ResultFn done);
+    static constexpr const char* kWriteFailedText = "device_write_failed_text";
 
     // --- Plain accessors ------------------------------------------------------
     // Replaces both transports with ones on `system` (before any is opened).
@@ -326,6 +338,11 @@ protected:
     void ClearTables();
     void PaintLightButton(int index, std::uint32_t colorWord, int alpha);
     int LiveFrameLength() const;
+    // The result of an onboard record write, kept in the profile: a record the
+    // device did not take is marked unsent (and sent again on the next
+    // connect), one it took clears the mark.
+    void KeepRecordResult(CBasicProfiledata& profile, int result);
+    void ChaseWrites(unsigned before, int rounds, ResultFn done);
 
     std::unique_ptr<CReportTransport> m_command;
     std::unique_ptr<CReportTransport> m_notification;
@@ -374,6 +391,8 @@ protected:
 
     ui::WindowImplBase* m_mainWindow = nullptr;
     MessageFn m_tellUser;
+    unsigned m_failedWrites = 0; // UI thread
+    int m_lastFailedWrite = 0;
     QPointer<ui::CControlUI> m_deviceOption;
     QPointer<ui::CControlUI> m_powerView;
     QPointer<ui::CControlUI> m_selectPanel;

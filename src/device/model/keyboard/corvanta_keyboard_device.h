@@ -177,6 +177,8 @@ protected:
     void ReadProfileRecord(std::function<void()> then = {});
     void TakeProfileRecord(const std::optional<KeyboardRecord>& read);
     void FinishConnecting();
+    // A connect whose information read failed stops here and starts again later.
+    void RetryConnect();
     void TakeOverLight(const LightSetting& light, bool fromDevice);
     void HandleEvent(std::uint16_t code);
     void PostToPage(std::function<void()> call);

@@ -16,12 +16,15 @@
 #include "profile/text_utils.h"
 #include "ui/window_impl_base.h"
 
+#include <QTimer>
 #include <thread>
 
 namespace kx::model {
 namespace {
 
 constexpr auto kFailedWritePause = std::chrono::milliseconds(200);
+// As the selector entry's own retry after a link that did not answer.
+constexpr int kConnectRetryMs = 3000;
 
 } // namespace
 
@@ -49,7 +52,11 @@ CCorvantaKeyboardDevice::DeviceTables CCorvantaKeyboardDevice::ReadKeyTables() {
         return tables;
     CReportTransport& t = *m_command;
     t.StartConfig();
-    t.ReadDeviceInfo(tables.info.data());
+    // A block that was not read must never be taken (and written back) as zeros.
+    if (t.ReadDeviceInfo(tables.info.data()) != proto::kResultOk) {
+        t.EndConfig(1);
+        return tables;
+    }
     tables.read = true;
     const int slotCount = tables.info[proto::kInfoKeyCount];
     // A key count whose table would not fit one block is not believed.
@@ -83,10 +90,20 @@ bool CCorvantaKeyboardDevice::TakeKeyTables(const DeviceTables& tables) {
 void CCorvantaKeyboardDevice::OnConnected() {
     OnDevice<DeviceTables>([this] { return ReadKeyTables(); },
                            [this](DeviceTables tables) {
+                               if (!tables.read)
+                                   return RetryConnect();
                                TakeKeyTables(tables);
                                LoadProfile();
                                ReadProfileRecord([this] { FinishConnecting(); });
                            });
+}
+
+void CCorvantaKeyboardDevice::RetryConnect() {
+    DebugOut::Line("keyboard information not read: connecting again");
+    QTimer::singleShot(kConnectRetryMs, this, [this] {
+        if (m_command->IsOpen())
+            OnConnected();
+    });
 }
 
 void CCorvantaKeyboardDevice::FinishConnecting() {
@@ -148,6 +165,13 @@ void CCorvantaKeyboardDevice::ReadProfileRecord(std::function<void()> then) {
 }
 
 void CCorvantaKeyboardDevice::TakeProfileRecord(const std::optional<KeyboardRecord>& read) {
+    if (m_profile.RecordUnsent()) {
+        // The keyboard still holds what it had before the user's change.
+        DebugOut::Line(
+            "keyboard: the profile holds a change the keyboard did not take: sent again");
+        WriteProfileRecord();
+        return;
+    }
     if (!read) {
         DebugOut::Line("profile record not read: the profile is kept as it was");
         return;
@@ -176,8 +200,10 @@ void CCorvantaKeyboardDevice::WriteProfileRecord(ResultFn done) {
         std::lock_guard lock(m_recordLock);
         m_record = rec;
     }
-    if (!m_command->IsOpen())
+    if (!m_command->IsOpen()) {
+        KeepRecordResult(m_profile, proto::kResultNoReply);
         return Answer(done, proto::kResultNoReply);
+    }
     OnDevice<int>(
         [this, rec] {
             m_command->StartConfig();
@@ -186,7 +212,10 @@ void CCorvantaKeyboardDevice::WriteProfileRecord(ResultFn done) {
             m_command->EndConfig(1);
             return result;
         },
-        std::move(done));
+        [this, done = std::move(done)](int result) {
+            KeepRecordResult(m_profile, result);
+            Answer(done, result);
+        });
 }
 
 // --- Light state ----------------------------------------------------------------------
@@ -253,7 +282,10 @@ void CCorvantaKeyboardDevice::SendColorGroup(int group, const ColorTable& table,
                 std::this_thread::sleep_for(kFailedWritePause);
             return result;
         },
-        std::move(done));
+        [this, done = std::move(done)](int result) {
+            ReportWrite("custom colours", result);
+            Answer(done, result);
+        });
 }
 
 void CCorvantaKeyboardDevice::WriteCustomGroup(int group, ResultFn done) {
@@ -288,11 +320,17 @@ void CCorvantaKeyboardDevice::ReadCustomColorsFromDevice() {
             return table;
         },
         [this, group, slotCount](std::optional<ColorTable> table) {
-            if (table) {
+            if (!table) {
+                DebugOut::Line("keyboard: custom colours not read: the profile's are kept");
+                return;
+            }
+            {
                 std::lock_guard lock(m_previewLock);
                 TakeCustomColorTable(*table, m_maps, slotCount, m_previewColors);
             }
+            // The record's reading saved the profile before these came back.
             m_profile.WriteProfileColors(PreviewColors(), group);
+            m_profile.SaveDevice();
             WriteCustomGroup(group);
         });
 }
@@ -463,10 +501,13 @@ void CCorvantaKeyboardDevice::WriteKeyTable(int page, const std::vector<KeyListE
             CReportTransport& t = *m_command;
             // The key count as the keyboard says it now.
             std::array<std::uint8_t, proto::kInfoSize> info{};
-            t.ReadDeviceInfo(info.data());
+            if (const int read = t.ReadDeviceInfo(info.data()); read != proto::kResultOk)
+                return read;
             const int slotCount = info[proto::kInfoKeyCount];
-            if (slotCount > kMaxKeySlots || t.SetBlockSize(slotCount * 3) != proto::kResultOk)
+            if (slotCount <= 0 || slotCount > kMaxKeySlots)
                 return proto::kResultNoReply;
+            if (const int sized = t.SetBlockSize(slotCount * 3); sized != proto::kResultOk)
+                return sized;
             const std::vector<std::uint8_t> table =
                 AssembleKeyTable(std::span(defaults).first(std::size_t(slotCount) * 3), slotOf,
                                  slotCount, keys, macroCount);
@@ -475,7 +516,10 @@ void CCorvantaKeyboardDevice::WriteKeyTable(int page, const std::vector<KeyListE
             t.EndConfig(1);
             return result;
         },
-        std::move(done));
+        [this, done = std::move(done)](int result) {
+            ReportWrite("key table", result);
+            Answer(done, result);
+        });
 }
 
 void CCorvantaKeyboardDevice::WriteKeyTableFromAssignments(ResultFn done) {

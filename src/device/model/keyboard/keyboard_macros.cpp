@@ -33,6 +33,11 @@ void CCorvantaKeyboardDevice::DownloadMacros(const std::vector<int>& macros, Res
         [this, done = std::move(done)](Outcome out) {
             if (out.info)
                 m_info = *out.info;
+            // The caller says what a failed download means for the keys.
+            ReportWrite("macros",
+                        out.result == kMacroDownloadFailed ? proto::kResultWriteFailed
+                                                           : proto::kResultOk,
+                        false);
             Answer(done, out.result);
         });
 }

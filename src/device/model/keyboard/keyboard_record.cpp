@@ -6,6 +6,8 @@ namespace {
 constexpr std::uint8_t kMusicRhythmValue = 29;
 constexpr std::uint8_t kMusicColorValue = 30;
 constexpr std::uint8_t kTopSpeed = 4;
+constexpr std::uint8_t kTopLevel = 4;         // brightness 0..4
+constexpr std::uint16_t kReportRateCodes = 7; // the panel's options 0..6
 
 } // namespace
 
@@ -26,10 +28,15 @@ RecordReading ReadRecord(const KeyboardRecord& rec, const std::vector<LightModeE
     r.light = currentLight;
     if (!r.modeKept)
         r.light.mode = static_cast<std::uint8_t>(ModeIndexFromValue(modes, rec[kMode]));
-    r.light.brightness = rec[kBrightness];
-    r.light.speed = static_cast<std::uint8_t>(kTopSpeed - rec[kSpeed]);
-    r.light.direction = rec[kDirection];
-    r.light.multicolor = rec[kMulticolor];
+    // A byte outside what it can mean is treated as absent: the current value stays.
+    if (rec[kBrightness] <= kTopLevel)
+        r.light.brightness = rec[kBrightness];
+    if (rec[kSpeed] <= kTopSpeed)
+        r.light.speed = static_cast<std::uint8_t>(kTopSpeed - rec[kSpeed]);
+    if (rec[kDirection] <= 1)
+        r.light.direction = rec[kDirection];
+    if (rec[kMulticolor] <= 1)
+        r.light.multicolor = rec[kMulticolor];
     r.light.red = rec[kRed];
     r.light.green = rec[kGreen];
     r.light.blue = rec[kBlue];
@@ -71,8 +78,11 @@ void WriteRecord(KeyboardRecord& rec, std::uint8_t byte0, const LightSetting& li
     }
     rec[kCustomGroup] = light.customGroup;
     rec[kKey6] = static_cast<std::uint8_t>(system.key6Flag);
-    rec[kPollingRate] = static_cast<std::uint8_t>(system.pollingRate);
-    rec[kPollingRate24G] = static_cast<std::uint8_t>(system.pollingRate24G);
+    // A rate code the keyboard does not know leaves the one it has.
+    if (system.pollingRate < kReportRateCodes)
+        rec[kPollingRate] = static_cast<std::uint8_t>(system.pollingRate);
+    if (system.pollingRate24G < kReportRateCodes)
+        rec[kPollingRate24G] = static_cast<std::uint8_t>(system.pollingRate24G);
     rec[kWFlag] = static_cast<std::uint8_t>(system.wFlag);
 }
 

@@ -86,10 +86,9 @@ std::optional<SettingChange> ApplySettingInput(const KeyboardSystemSettings& cur
 }
 
 KeyboardSystemSettings ClampSettings(KeyboardSystemSettings s) {
+    // The report rates and the sleep time stay as they are: the record keeps
+    // the keyboard's own bytes for a value the panel does not offer.
     s.repeatDelay = Offered(s.repeatDelay, kRepeatDelayOptions);
-    s.pollingRate = Offered(s.pollingRate, kReportRateOptions);
-    s.pollingRate24G = Offered(s.pollingRate24G, kReportRateOptions);
-    s.sleep = Offered(s.sleep, kSleepOptions);
     s.key6Flag = Flag(s.key6Flag);
     s.wFlag = Flag(s.wFlag);
     s.winFlag = Flag(s.winFlag);

@@ -50,7 +50,9 @@ struct SettingChange {
 std::optional<SettingChange> ApplySettingInput(const KeyboardSystemSettings& current,
                                                const SettingInput& input);
 
-// Option indexes the panel does not offer become its first option, flags 0 or 1.
+// A repeat delay the panel does not offer becomes its first option, flags 0
+// or 1; report rates and sleep times it does not offer are kept, and leave
+// the keyboard's own record bytes as they are.
 KeyboardSystemSettings ClampSettings(KeyboardSystemSettings settings);
 
 } // namespace kx::model

@@ -112,9 +112,15 @@ void CCorvantaMouseDevice::ReadOnboardProfile(std::function<void(int)> then) {
     OnDevice<std::optional<std::pair<int, Record>>>(
         [this] { return ReadRecordFromDevice(); },
         [this, writes, then = std::move(then)](std::optional<std::pair<int, Record>> read) {
-            // A record written after this read was asked for is newer than what it found.
-            if (read && writes == m_recordWrites)
+            if (m_profile.RecordUnsent()) {
+                // The mouse still holds what it had before the user's change.
+                DebugOut::Line(
+                    "mouse: the profile holds a change the mouse did not take: sent again");
+                WriteProfileRecord();
+            } else if (read && writes == m_recordWrites) {
+                // A record written after this read was asked for is newer than what it found.
                 TakeRecord(read->first, read->second);
+            }
             if (then)
                 then(read ? 1 : 0);
         });
@@ -150,8 +156,10 @@ void CCorvantaMouseDevice::WriteProfileRecord(ResultFn done) {
         source.screenHeight = static_cast<std::uint16_t>(size.height());
     }
     const Record record = BuildMouseRecord(source);
-    if (!m_command->IsOpen())
+    if (!m_command->IsOpen()) {
+        KeepRecordResult(m_profile, proto::kResultNoReply);
         return Answer(done, proto::kResultNoReply);
+    }
     OnDevice<int>(
         [this, record] {
             if (!LinkReady())
@@ -166,7 +174,10 @@ void CCorvantaMouseDevice::WriteProfileRecord(ResultFn done) {
             m_command->EndConfig(1);
             return result; // the device's answer, not a blanket success
         },
-        std::move(done));
+        [this, done = std::move(done)](int result) {
+            KeepRecordResult(m_profile, result);
+            Answer(done, result);
+        });
 }
 
 // --- Light state ----------------------------------------------------------------------
@@ -318,7 +329,10 @@ void CCorvantaMouseDevice::WriteKeyTable(int page, const std::vector<KeyListEntr
             t.EndConfig(1);
             return result;
         },
-        std::move(done));
+        [this, done = std::move(done)](int result) {
+            ReportWrite("key table", result);
+            Answer(done, result);
+        });
 }
 
 void CCorvantaMouseDevice::WriteKeyTableFromAssignments(ResultFn done) {
@@ -358,7 +372,14 @@ void CCorvantaMouseDevice::DownloadMacros(const std::vector<int>& macros, Result
                 t.EndConfig(1);
             return written == proto::kResultOk ? 0 : kMacroDownloadFailed;
         },
-        [done = std::move(done)](int result) { Answer(done, result); });
+        [this, done = std::move(done)](int result) {
+            // The caller says what a failed download means for the buttons.
+            ReportWrite("macros",
+                        result == kMacroDownloadFailed ? proto::kResultWriteFailed
+                                                       : proto::kResultOk,
+                        false);
+            Answer(done, result);
+        });
 }
 
 // --- Link and power ----------------------------------------------------------------------

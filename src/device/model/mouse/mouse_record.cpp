@@ -73,7 +73,8 @@ MouseRecordReading ReadMouseRecord(const Record& r, const std::vector<LightModeE
         out.light.brightness = r[rec::kBrightness];
     if (r[rec::kSpeed] <= kTopLevel)
         out.light.speed = static_cast<std::uint8_t>(kTopLevel - r[rec::kSpeed]);
-    out.light.multicolor = r[rec::kMulticolor];
+    if (r[rec::kMulticolor] <= 1)
+        out.light.multicolor = r[rec::kMulticolor];
     out.light.red = r[rec::kRed];
     out.light.green = r[rec::kGreen];
     out.light.blue = r[rec::kBlue];

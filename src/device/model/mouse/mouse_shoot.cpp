@@ -40,7 +40,12 @@ void CCorvantaMouseDevice::DownloadShootData(ResultFn done) {
                 t.EndConfig(1);
             return written == proto::kResultOk ? proto::kResultOk : proto::kResultNoReply;
         },
-        [done = std::move(done)](int result) { Answer(done, result); });
+        [this, done = std::move(done)](int result) {
+            // A refused pattern is the caller's to explain.
+            if (result != kShootPatternRefused)
+                ReportWrite("recoil patterns", result);
+            Answer(done, result);
+        });
 }
 
 } // namespace kx::model

@@ -34,8 +34,14 @@ void CCorvantaMousePadDevice::OnConnected() {
             StartPreviewThread();
             // The pad's own bytes are read too, so that a write carries back
             // what the program does not set and goes to the pad's current
-            // profile; the light stays the profile's.
-            ReadProfileRecord({}, false);
+            // profile; the light stays the profile's. A change the pad did not
+            // take before goes to it now.
+            ReadProfileRecord(
+                [this](int) {
+                    if (m_profile.RecordUnsent())
+                        WriteProfileRecord();
+                },
+                false);
         });
 }
 
@@ -91,8 +97,10 @@ void CCorvantaMousePadDevice::TakeRecord(const ReadResult& read, bool light) {
 void CCorvantaMousePadDevice::WriteProfileRecord(ResultFn done) {
     ++m_recordWrites;
     Record bytes = PadRecordToDevice(m_record, m_lightNames.modes);
-    if (!m_command->IsOpen())
+    if (!m_command->IsOpen()) {
+        KeepRecordResult(m_profile, proto::kResultNoReply);
         return Answer(done, proto::kResultNoReply);
+    }
     OnDevice<int>(
         [this, bytes, known = m_recordRead]() mutable {
             if (!known) {
@@ -114,7 +122,10 @@ void CCorvantaMousePadDevice::WriteProfileRecord(ResultFn done) {
             m_command->EndConfig(1);
             return result; // the device's answer, not a blanket success
         },
-        std::move(done));
+        [this, done = std::move(done)](int result) {
+            KeepRecordResult(m_profile, result);
+            Answer(done, result);
+        });
 }
 
 PadRecord CCorvantaMousePadDevice::KeptRecord() const {
