@@ -76,7 +76,9 @@ Answer<QVariantList> DeviceBus::Call(const QString& path, const QString& interfa
     call.setArguments(args);
     const QDBusMessage reply = m_bus.call(call, QDBus::Block, kCallTimeoutMs);
     if (reply.type() == QDBusMessage::ErrorMessage)
-        return {{}, reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage()};
+        return {{},
+                reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage(),
+                IsMissingObject(reply.errorName())};
     return {reply.arguments(), {}};
 }
 
@@ -108,7 +110,13 @@ Answer<DeviceList> DeviceBus::Devices() {
     Answer<DeviceList> answer;
     const auto paths = Cast<QList<QDBusObjectPath>>(reply.arguments().value(0));
     for (const QDBusObjectPath& p : paths) {
+        // A device unplugged since the list was made is left out: its object
+        // is gone, or still there until the program's next sync but showing
+        // no device (every device has a type).
         auto props = Properties(p.path());
+        if (props.gone ||
+            (props.Ok() && props.value.value(QStringLiteral("Type")).toString().isEmpty()))
+            continue;
         if (!props.Ok())
             return {{}, props.error};
         answer.value << DeviceEntry{IndexOfPath(p.path()), p.path(), props.value};
@@ -120,7 +128,7 @@ Answer<QVariantMap> DeviceBus::Properties(const QString& path) {
     const auto r = Call(path, QString::fromLatin1(kPropertiesInterface), QStringLiteral("GetAll"),
                         {QString::fromLatin1(kDeviceInterface)});
     if (!r.Ok())
-        return {{}, r.error};
+        return {{}, r.error, r.gone};
     return {Cast<QVariantMap>(r.value.value(0)), {}};
 }
 

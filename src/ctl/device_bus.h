@@ -16,6 +16,7 @@ namespace kx::ctl {
 template <typename T> struct Answer {
     T value{};
     QString error;
+    bool gone = false; // the failure is that the object asked is not (or no longer) there
     bool Ok() const { return error.isEmpty(); }
 };
 

@@ -2,10 +2,14 @@
 // device as the page's control would, a refused one changes nothing and says
 // why, and watch follows what the devices do themselves.
 #include "device_api_fixture.h"
+#include "support/private_bus.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <optional>
+#include <utility>
 
 namespace kx::test {
 namespace {
@@ -179,6 +183,99 @@ TEST_F(CtlCommandsTest, WatchPrintsWhatTheDevicesDoThemselves) {
     EXPECT_TRUE(WaitUntil([&] { return saw("mouse Battery 42"); }, 5000)) << seen.toStdString();
     watch.kill();
     watch.waitForFinished(2000);
+}
+
+// Runs `act` once, queued behind the first call the watched object receives:
+// whatever the caller asks next reaches the program after it.
+class AfterFirstCall : public QObject {
+public:
+    AfterFirstCall(QObject* watched, std::function<void()> act) : m_act(std::move(act)) {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        // A bus call reaches an object of the UI thread as a queued meta call.
+        if (event->type() == QEvent::MetaCall && m_act)
+            QMetaObject::invokeMethod(this, std::exchange(m_act, {}), Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    std::function<void()> m_act;
+};
+
+// A device unplugged between kestrelixctl's list and its reading of that
+// device's properties: its object already gone, or still there for a moment
+// but no longer showing a device. The device is left out; nothing fails. The
+// window's devices are published a second time on a bus of the test's own,
+// and the device goes the moment that list call arrives.
+TEST_F(CtlCommandsTest, ADeviceLeavingAfterTheListIsLeftOut) {
+    PrivateBus second;
+    if (second.Address().empty())
+        GTEST_SKIP() << second.Why();
+    QDBusConnection bus = QDBusConnection::connectToBus(QString::fromStdString(second.Address()),
+                                                        QStringLiteral("kx-api-race"));
+    ASSERT_TRUE(bus.isConnected());
+    ASSERT_TRUE(bus.interface()->registerService(QLatin1String(kBusService)).isValid());
+    QProcessEnvironment env = Environment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+               QString::fromStdString(second.Address()));
+
+    const int kb = KeyboardPlace();
+    const int mouse = MousePlace();
+    const struct {
+        QStringList args;
+        int leaving;
+        bool objectGone; // else the object stays until the next sync
+        int exit;
+        QStringList shown, notShown;
+        int listed; // devices in the list printed, -1: no list
+    } cases[] = {
+        {{"list"}, mouse, true, 0, {"keyboard"}, {"mouse"}, 1},
+        {{"list"}, mouse, false, 0, {"keyboard"}, {"mouse"}, 1},
+        {{"--json", "list"}, kb, true, 0, {"\"mouse\""}, {"keyboard"}, 1},
+        {{"--json", "list"}, kb, false, 0, {"\"mouse\""}, {"keyboard"}, 1},
+        {{"info", "keyboard"}, mouse, true, 0, {"keyboard"}, {"mouse"}, -1},
+        {{"info", "mouse"}, mouse, false, 1, {}, {"keyboard"}, -1},
+    };
+    for (const auto& c : cases) {
+        const std::string what =
+            c.args.join(' ').toStdString() + (c.objectGone ? ", object gone" : ", object left");
+        std::optional<api::DeviceBus> published;
+        published.emplace(*m_wnd, bus);
+        ASSERT_TRUE(published->IsPublished());
+        QObject* list = bus.objectRegisteredAt(QLatin1String(kDevicesPath));
+        ASSERT_NE(list, nullptr);
+        AfterFirstCall race(list, [&] {
+            m_wnd->ShowEntry(c.leaving, false, false);
+            if (c.objectGone)
+                published->Sync();
+        });
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(KX_CTL), c.args);
+        ASSERT_TRUE(p.waitForStarted(5000));
+        ASSERT_TRUE(WaitUntil([&] { return p.state() == QProcess::NotRunning; }, 15000)) << what;
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_FALSE(DeviceAt(c.leaving) && m_wnd->Entry(c.leaving)->IsShown())
+            << what << ": the device did not leave";
+        EXPECT_EQ(p.exitCode(), c.exit) << what << ": " << err.toStdString();
+        EXPECT_EQ(err.indexOf("No such object"), -1) << what << ": " << err.toStdString();
+        for (const QString& text : c.shown)
+            EXPECT_NE(out.indexOf(text), -1) << what << ": " << out.toStdString();
+        for (const QString& text : c.notShown)
+            EXPECT_EQ(out.indexOf(text), -1) << what << ": " << out.toStdString();
+        if (c.listed >= 0 && c.args.contains("--json")) {
+            EXPECT_EQ(QJsonDocument::fromJson(out.toUtf8()).array().size(), c.listed)
+                << what << ": " << out.toStdString();
+        } else if (c.listed >= 0) { // a heading, then a line per device
+            EXPECT_EQ(out.trimmed().split('\n').size(), c.listed + 1)
+                << what << ": " << out.toStdString();
+        }
+        published.reset();
+        m_wnd->ShowEntry(c.leaving, true, false);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("kx-api-race"));
 }
 
 } // namespace
