@@ -1,8 +1,10 @@
 #include "app/check_updates_command.h"
 
-#include "update/update_check.h"
-#include "update/update_time_file.h"
+#include "app/language_service.h"
+#include "platform/app_paths.h"
+#include "ui/resource_context.h"
 
+#include <memory>
 #include <ostream>
 
 namespace kx {
@@ -44,9 +46,26 @@ PageVersionsOf(const hid::HidSystem& system,
     return pages;
 }
 
-int RunCheckUpdates(const std::vector<update::UpdateTarget>& targets, const std::string& baseUrl,
-                    std::ostream& out, std::ostream& err) {
-    if (baseUrl.empty())
+TextLookup InterfaceTexts() {
+    auto context = std::make_shared<ui::CResourceContext>();
+    context->SetResourcePath(QString::fromStdString((paths::ProgramFolder() / "skin").string()));
+    const QString table =
+        QString::fromStdString((paths::DefaultDataFolder() / "Language.config").string());
+    const std::vector<LanguageEntry> languages = ReadLanguageTable(table);
+    // Read only: the window's language service would also store the choice.
+    const auto index =
+        static_cast<std::size_t>(LanguageService(*context, table).ReadLanguageIndex());
+    if (index < languages.size())
+        context->Resources().LoadLanguage(languages[index].file);
+    return [context](const char* key) {
+        return context->Resources().GetText(QString::fromLatin1(key)).toStdString();
+    };
+}
+
+int RunCheckUpdates(const std::vector<update::UpdateTarget>& targets,
+                    const update::CheckOptions& options, const TextLookup& text, std::ostream& out,
+                    std::ostream& err) {
+    if (options.baseUrl.empty())
         err << "kestrelix: no update server configured (UpdateUrl in Kestrelix.ini or "
                "KESTRELIX_UPDATE_URL)\n";
     std::vector<update::UpdateRow> rows;
@@ -54,13 +73,14 @@ int RunCheckUpdates(const std::vector<update::UpdateTarget>& targets, const std:
     sink.finished = [&rows](const std::vector<update::UpdateRow>& r, update::PageStatus) {
         rows = r;
     };
-    update::RunUpdateCheck(targets, {baseUrl, update::UpdateTimePath()}, sink);
+    update::RunUpdateCheck(targets, options, sink);
     int unanswered = 0;
     for (const update::UpdateRow& row : rows) {
         const update::UpdateInfo& info = row.info;
+        const char* key = update::RowText(row);
         out << row.shortName << "\t" << info.installedText << "\t"
             << (info.offeredText.empty() ? "-" : info.offeredText) << "\t"
-            << update::RowStateText(info.state) << "\n";
+            << (text ? text(key) : std::string(key)) << "\n";
         unanswered += row.answered ? 0 : 1;
     }
     return unanswered == 0 ? 0 : 1;

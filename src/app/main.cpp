@@ -7,6 +7,7 @@
 #include "platform/hid/default_backends.h"
 #include "platform/installed_version.h"
 #include "update/update_server.h"
+#include "update/update_time_file.h"
 
 #include <iostream>
 
@@ -35,7 +36,8 @@ int main(int argc, char** argv) {
         const auto targets =
             update::BuildUpdateTargets(PageVersionsOf(*system, DiscoverOnce(*system)),
                                        InstalledVersion(), InstalledVersionText());
-        return RunCheckUpdates(targets, update::UpdateBaseUrl(), std::cout, std::cerr);
+        return RunCheckUpdates(targets, {update::UpdateBaseUrl(), update::UpdateTimePath()},
+                               InterfaceTexts(), std::cout, std::cerr);
     }
     case CliMode::Probe: {
         const auto system = hid::MakeDefaultHidSystem();

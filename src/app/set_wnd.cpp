@@ -221,7 +221,7 @@ void CSetWnd::FillRow(int index, const update::UpdateRow& r) {
     row->SetCaption(QString::fromStdString(r.shortName));
     row->SetVersions(QString::fromStdString(r.info.installedText),
                      QString::fromStdString(r.info.offeredText));
-    row->SetState(r.info.state);
+    row->SetState(r.info.state, update::RowText(r));
     row->SetUserData(QString::fromStdString(r.info.path));
     row->SetTicked(r.ticked);
     row->SetCheckEnabled(r.checkable);

@@ -54,9 +54,13 @@ QString CUpdateInfoListItemUI::InstalledText() const {
 }
 
 void CUpdateInfoListItemUI::SetState(update::RowState state) {
+    SetState(state, update::RowStateText(state));
+}
+
+void CUpdateInfoListItemUI::SetState(update::RowState state, const char* textKey) {
     m_state = state;
     if (ui::CControlUI* text = Child("update_status_text"))
-        text->SetText(QString::fromLatin1(update::RowStateText(state)));
+        text->SetText(QString::fromLatin1(textKey));
     const bool progress = update::RowShowsProgress(state);
     for (const char* name : {"update_status_ing", "update_progress_value"})
         if (ui::CControlUI* c = Child(name))

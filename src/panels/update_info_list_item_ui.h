@@ -22,6 +22,8 @@ public:
     void SetVersions(const QString& installed, const QString& offered);
     // The status text, what shows beside it and the check box colours.
     void SetState(update::RowState state);
+    // The same with a status text of the caller's (a text key).
+    void SetState(update::RowState state, const char* textKey);
     update::RowState GetState() const { return m_state; }
     // "%d%s" of the percent and "%".
     void SetProgress(int percent);

@@ -4,6 +4,7 @@
 #include "update/update_request.h"
 #include "update/update_time_file.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <system_error>
 
@@ -41,11 +42,13 @@ std::filesystem::path LocalUpdateFile(const std::string& name) {
 }
 
 CheckResult CheckUpdate(net::WebClient& client, const std::string& baseUrl,
-                        const UpdateTarget& target, net::WebCancel* cancel) {
+                        const UpdateTarget& target, net::WebCancel* cancel,
+                        std::chrono::milliseconds limit) {
     CheckResult result{Placeholder(target), false};
-    if (baseUrl.empty())
+    if (baseUrl.empty() || limit.count() <= 0)
         return result;
     client.WebReset();
+    client.Settings().totalTimeoutMs = static_cast<long>(limit.count());
     const bool hex = target.Hexadecimal();
     const auto body = UpdateRequestBody(ApplicationKey(target), target.installedVersion, hex);
     std::vector<char> reply(kReplyCapacity, '\0');
@@ -71,6 +74,12 @@ CheckResult CheckUpdate(net::WebClient& client, const std::string& baseUrl,
     return result;
 }
 
+const char* RowText(const UpdateRow& row) {
+    if (row.info.state != RowState::UpToDate || row.answered)
+        return RowStateText(row.info.state);
+    return row.tried ? "UpdateNoServerText" : "LessUpdateText";
+}
+
 bool RunUpdateCheck(const std::vector<UpdateTarget>& targets, const CheckOptions& options,
                     const UpdateCheckSink& sink, net::WebCancel* cancel) {
     Tell(sink.status, PageStatus::Checking);
@@ -81,15 +90,22 @@ bool RunUpdateCheck(const std::vector<UpdateTarget>& targets, const CheckOptions
     net::WebClient client;
     int failures = 0;
     bool dated = false;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + options.checkLimit;
     for (std::size_t k = 0; k < targets.size(); ++k) {
         if (cancel && cancel->IsCancelled())
             return false;
-        CheckResult r = CheckUpdate(client, options.baseUrl, targets[k], cancel);
+        // Once the check's time is up the rest are not asked at all.
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        CheckResult r = CheckUpdate(client, options.baseUrl, targets[k], cancel,
+                                    std::min(options.requestLimit, left));
         if (cancel && cancel->IsCancelled())
             return false;
         if (!r.answered)
             ++failures;
         rows[k].info = std::move(r.info);
+        rows[k].tried = true;
         rows[k].answered = r.answered;
         Tell(sink.rowFilled, static_cast<int>(k), rows[k]);
         if (r.answered && !dated && !options.dateFile.empty())

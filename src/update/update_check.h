@@ -7,6 +7,7 @@
 #include "update/update_info.h"
 #include "update/update_target.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -14,6 +15,12 @@
 namespace kx::update {
 
 inline constexpr std::size_t kReplyCapacity = 102400;
+
+// However slow or silent the server, one request ends after kRequestLimit and
+// the whole check after kCheckLimit; what was not answered by then counts as
+// a server that could not be reached.
+inline constexpr std::chrono::milliseconds kRequestLimit{net::kRequestLimitMs};
+inline constexpr std::chrono::milliseconds kCheckLimit{60000};
 
 struct CheckResult {
     UpdateInfo info;
@@ -23,7 +30,8 @@ struct CheckResult {
 // One request and its evaluation: state 1 when the offered version is newer,
 // else 7; an unanswered check leaves the placeholder (state 7, installed text).
 CheckResult CheckUpdate(net::WebClient& client, const std::string& baseUrl,
-                        const UpdateTarget& target, net::WebCancel* cancel = nullptr);
+                        const UpdateTarget& target, net::WebCancel* cancel = nullptr,
+                        std::chrono::milliseconds limit = kRequestLimit);
 
 // Where an update of that name would be kept: "UpdateData" of the user's
 // cache folder, the name + ".exe"; empty for an empty name.
@@ -34,8 +42,13 @@ struct UpdateRow {
     UpdateInfo info;
     bool checkable = false;
     bool ticked = false;
+    bool tried = false;    // its turn in the check came (asked, or out of time)
     bool answered = false; // the target's server answered
 };
+
+// The text key a row shows: its state's, but a placeholder says that its
+// server is still to be asked or did not answer rather than "up to date".
+const char* RowText(const UpdateRow& row);
 
 struct UpdateCheckSink {
     std::function<void(PageStatus)> status;
@@ -49,6 +62,8 @@ struct UpdateCheckSink {
 struct CheckOptions {
     std::string baseUrl;
     std::filesystem::path dateFile; // written with today's date when a server answered
+    std::chrono::milliseconds requestLimit = kRequestLimit;
+    std::chrono::milliseconds checkLimit = kCheckLimit;
 };
 
 // False when cancelled before the end (the sink then hears no "finished").

@@ -44,14 +44,16 @@ protected:
         RegisterControlClasses(m_ctx.Factory());
     }
     // Opens the window (not modal) on `url` with the mouse and the program.
-    void Open(const std::string& url) {
+    void Open(const std::string& url,
+              std::chrono::milliseconds requestLimit = update::kRequestLimit,
+              std::chrono::milliseconds checkLimit = update::kCheckLimit) {
         CSetWnd::Setup s;
         s.languageIndex = 1;
         s.languageConfig =
             QString::fromStdString((paths::DefaultDataFolder() / "Language.config").string());
         s.targets = {{1, 1, 0x0102, "ZENTH", "Lorien", "MS", "MS", ""},
                      {0, 1, 10, "ZENTH", "ALL", "Gaming device", "AP", "V0.1.0"}};
-        s.check = {url, m_dateFile};
+        s.check = {url, m_dateFile, requestLimit, checkLimit};
         s.toOwner = [this](unsigned msg, uintptr_t w) { m_told.emplace_back(msg, w); };
         m_wnd.SetUp(std::move(s));
         ASSERT_TRUE(m_wnd.Create(nullptr, "settings", ui::wndstyle::kTool));
@@ -154,13 +156,43 @@ TEST_F(SetWndTest, FailedReportsMarkTheRowUnlessItHadFinished) {
     EXPECT_FALSE(m_wnd.IsWindow()) << "a failed row does not wait";
 }
 
-TEST_F(SetWndTest, NoServerLeavesEveryRowCurrentAndSaysSo) {
-    const std::string url = "http://127.0.0.1:" + std::to_string(test::RefusingPort()) + "/api/";
-    Open(url);
-    ASSERT_TRUE(WaitUntil([this] { return m_wnd.CheckDone(); }));
+// Nothing listening, a server that never answers and one sending a byte now
+// and then: once the limits are up every row keeps its placeholder and says
+// its server was not reached, and the page says so too.
+enum class Unreached { Refused, Silent, Trickling };
+const char* NameOf(Unreached u) {
+    return u == Unreached::Refused ? "Refused" : u == Unreached::Silent ? "Silent" : "Trickling";
+}
+void PrintTo(Unreached u, std::ostream* os) {
+    *os << NameOf(u);
+}
+
+class SetWndNoServerTest : public SetWndTest, public ::testing::WithParamInterface<Unreached> {};
+
+TEST_P(SetWndNoServerTest, KeepsThePlaceholdersAndSaysSoOnEveryRow) {
+    HttpTestServer server([](const HttpRequest& r) {
+        HttpAnswer a = ByModel(r);
+        if (GetParam() == Unreached::Silent)
+            a.delayMs = 20000;
+        else
+            a.trickleMs = 40;
+        return a;
+    });
+    const std::string url =
+        GetParam() == Unreached::Refused
+            ? "http://127.0.0.1:" + std::to_string(test::RefusingPort()) + "/api/"
+            : server.Url();
+    const auto start = std::chrono::steady_clock::now();
+    Open(url, std::chrono::milliseconds(300), std::chrono::milliseconds(700));
+    ASSERT_TRUE(WaitUntil([this] { return m_wnd.CheckDone(); }, 3000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
     ASSERT_EQ(m_wnd.RowCount(), 2);
+    EXPECT_EQ(Text(0, "OldRev"), "V0102");
+    EXPECT_EQ(Text(1, "OldRev"), "V0.1.0");
     for (int k = 0; k < 2; ++k) {
-        EXPECT_EQ(Text(k, "update_status_text"), "Up to date");
+        EXPECT_EQ(m_wnd.Row(k)->GetState(), RowState::UpToDate);
+        EXPECT_EQ(Text(k, "update_status_text"), "Server not reached");
+        EXPECT_TRUE(Text(k, "updateRev").isEmpty());
         EXPECT_FALSE(m_wnd.Row(k)->IsCheckEnabled());
     }
     EXPECT_EQ(m_wnd.Status(), PageStatus::NoServer);
@@ -172,6 +204,13 @@ TEST_F(SetWndTest, NoServerLeavesEveryRowCurrentAndSaysSo) {
     EXPECT_FALSE(m_wnd.IsWindow());
 }
 
+INSTANTIATE_TEST_SUITE_P(Servers, SetWndNoServerTest,
+                         ::testing::Values(Unreached::Refused, Unreached::Silent,
+                                           Unreached::Trickling),
+                         [](const ::testing::TestParamInfo<Unreached>& p) {
+                             return std::string(NameOf(p.param));
+                         });
+
 TEST_F(SetWndTest, ClosingCancelsAWaitingCheckAtOnce) {
     HttpTestServer server([](const HttpRequest& r) {
         HttpAnswer a = ByModel(r);
@@ -182,6 +221,8 @@ TEST_F(SetWndTest, ClosingCancelsAWaitingCheckAtOnce) {
     ASSERT_TRUE(WaitUntil([&] { return m_wnd.RowCount() == 2 && !server.Requests().empty(); }));
     EXPECT_EQ(m_wnd.Status(), PageStatus::Checking);
     EXPECT_TRUE(Find("update_status_ring")->IsVisible());
+    for (int k = 0; k < 2; ++k)
+        EXPECT_EQ(Text(k, "update_status_text"), "Not checked") << "not known yet";
     const auto start = std::chrono::steady_clock::now();
     Click("closebtn");
     const auto took = std::chrono::steady_clock::now() - start;

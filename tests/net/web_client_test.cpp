@@ -147,5 +147,39 @@ TEST_F(WebClientTest, StalledServerFailsAfterTheStallTime) {
     EXPECT_EQ(client.WebLastError(), weberr::kCurlBase + 28) << "CURLE_OPERATION_TIMEDOUT";
 }
 
+// However the server spends the time, silent or a byte at a time (never slow
+// enough for the stall limit), the request ends at its overall limit.
+TEST_F(WebClientTest, EveryRequestEndsAtItsOverallLimit) {
+    EXPECT_EQ(WebSettings{}.totalTimeoutMs, kRequestLimitMs);
+    EXPECT_EQ(kRequestLimitMs, 30000);
+    struct Case {
+        const char* what;
+        HttpAnswer answer;
+        long limitMs;
+        long length; // what the request gives back
+    };
+    const std::string body(200, 'x');
+    const Case cases[] = {
+        {"a byte every 20 ms", {200, body, 0, 20}, 800, 0},
+        {"silent for 5 s", {200, body, 5000, 0}, 800, 0},
+        {"quick", {200, body, 0, 0}, 800, 200},
+        {"a byte every 2 ms, done in time", {200, "{}", 0, 2}, 3000, 2},
+    };
+    for (const Case& c : cases) {
+        HttpTestServer server([&c](const HttpRequest&) { return c.answer; });
+        client.WebReset();
+        EXPECT_EQ(client.Settings().totalTimeoutMs, kRequestLimitMs) << "back to the default";
+        client.Settings().totalTimeoutMs = c.limitMs;
+        const auto start = std::chrono::steady_clock::now();
+        const long n = client.WebRequest("POST", server.Url(), Bytes("a"), reply);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(n, c.length) << c.what;
+        EXPECT_LT(took, std::chrono::milliseconds(c.limitMs + 700)) << c.what;
+        if (c.length == 0) {
+            EXPECT_EQ(client.WebLastError(), weberr::kCurlBase + 28) << c.what;
+        }
+    }
+}
+
 } // namespace
 } // namespace kx::net

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -24,6 +25,9 @@ struct HttpAnswer {
     int status = 200;
     std::string body;
     int delayMs = 0; // before the status line is sent
+    // Above 0: the reply goes out one byte at a time, this many ms apart
+    // (a server that is slow but never stalls).
+    int trickleMs = 0;
 };
 
 struct HttpRequest {
@@ -132,10 +136,14 @@ private:
                                   "\r\nConnection: close\r\n\r\n" + answer.body;
         size_t sent = 0;
         while (sent < reply.size() && !m_stop) {
-            const ssize_t n = send(fd, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
+            const size_t part = answer.trickleMs > 0 ? 1 : reply.size() - sent;
+            const ssize_t n = send(fd, reply.data() + sent, part, MSG_NOSIGNAL);
             if (n <= 0)
                 return;
             sent += static_cast<size_t>(n);
+            for (int waited = 0; waited < answer.trickleMs && !m_stop; waited += 10)
+                std::this_thread::sleep_for(
+                    std::chrono::milliseconds(std::min(10, answer.trickleMs)));
         }
     }
     static void ParseHead(HttpRequest& request, const std::string& head) {

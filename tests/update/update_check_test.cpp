@@ -14,6 +14,7 @@
 namespace kx::update {
 namespace {
 
+using namespace std::chrono_literals;
 using test::HttpAnswer;
 using test::HttpRequest;
 using test::HttpTestServer;
@@ -190,16 +191,22 @@ TEST_F(UpdateCheckTest, RowStatesPageStatusAndTheDate) {
     ASSERT_TRUE(RunUpdateCheck(targets, {server.Url(), dateFile}, sink));
     EXPECT_EQ(statuses, std::vector<PageStatus>{PageStatus::Checking});
     ASSERT_EQ(placeholders.size(), 3u);
-    for (const auto& row : placeholders)
+    for (const auto& row : placeholders) {
         EXPECT_EQ(row.info.state, RowState::UpToDate);
+        EXPECT_STREQ(RowText(row), "LessUpdateText") << "not asked yet, so not up to date";
+    }
     EXPECT_EQ(placeholders[2].shortName, "AP");
     EXPECT_EQ(filled, (std::vector<int>{0, 1, 2}));
     ASSERT_EQ(final.size(), 3u);
     EXPECT_EQ(final[0].info.state, RowState::NeedUpdate);
     EXPECT_TRUE(final[0].checkable && final[0].ticked);
+    EXPECT_STREQ(RowText(final[0]), "NeedUpdateText");
     EXPECT_EQ(final[1].info.state, RowState::UpToDate);
+    EXPECT_STREQ(RowText(final[1]), "UpdateOkText");
     EXPECT_FALSE(final[1].checkable || final[1].ticked);
     EXPECT_EQ(final[2].info.state, RowState::UpToDate);
+    EXPECT_STREQ(RowText(final[2]), "UpdateNoServerText") << "its server answered 500";
+    EXPECT_FALSE(final[2].checkable || final[2].ticked);
     EXPECT_EQ(end, PageStatus::HaveUpdate);
     EXPECT_EQ(ReadLastCheckDate(dateFile), TodayText());
     // A second check on the same day leaves the one date.
@@ -215,23 +222,24 @@ TEST_F(UpdateCheckTest, PageStatusFromWhatTheServersSaid) {
         std::function<HttpAnswer()> answer;
         PageStatus status;
         bool dated;
+        const char* rowText;
     };
     const Case cases[] = {
         {"all current",
          [] {
              return HttpAnswer{200, Reply("0102")};
          },
-         PageStatus::AllCurrent, true},
+         PageStatus::AllCurrent, true, "UpdateOkText"},
         {"all broken",
          [] {
              return HttpAnswer{200, "[1]"};
          },
-         PageStatus::NoServer, false},
+         PageStatus::NoServer, false, "UpdateNoServerText"},
         {"all failing",
          [] {
              return HttpAnswer{503, ""};
          },
-         PageStatus::NoServer, false},
+         PageStatus::NoServer, false, "UpdateNoServerText"},
     };
     for (const Case& c : cases) {
         test::TempDir here;
@@ -243,8 +251,10 @@ TEST_F(UpdateCheckTest, PageStatusFromWhatTheServersSaid) {
             {Device(1, 0x0102), Device(1, 0x0102)}, {server.Url(), dateFile},
             {{}, {}, {}, [&](const auto& rows, PageStatus s) { final = rows, end = s; }}));
         EXPECT_EQ(end, c.status) << c.what;
-        for (const auto& row : final)
-            EXPECT_EQ(RowStateText(row.info.state), std::string("UpdateOkText")) << c.what;
+        for (const auto& row : final) {
+            EXPECT_EQ(row.info.state, RowState::UpToDate) << c.what;
+            EXPECT_STREQ(RowText(row), c.rowText) << c.what;
+        }
         EXPECT_EQ(std::filesystem::exists(dateFile), c.dated) << c.what;
     }
 }
@@ -261,9 +271,57 @@ TEST_F(UpdateCheckTest, NoServerAtAllAndNoneConfigured) {
         EXPECT_EQ(end, PageStatus::NoServer) << url;
         EXPECT_STREQ(PageStatusText(end), "NoUpdateInfoText");
         ASSERT_EQ(final.size(), 2u);
-        for (const auto& row : final)
-            EXPECT_STREQ(RowStateText(row.info.state), "UpdateOkText");
+        for (const auto& row : final) {
+            EXPECT_EQ(row.info.state, RowState::UpToDate) << "the placeholder stays";
+            EXPECT_STREQ(RowText(row), "UpdateNoServerText") << url;
+        }
     }
+}
+
+// A silent server and one sending a byte now and then: each request ends at
+// its limit, the whole check at its own, and every row says its server was
+// not reached instead of claiming to be current.
+TEST_F(UpdateCheckTest, SlowAndSilentServersEndAtTheLimits) {
+    struct Case {
+        const char* what;
+        HttpAnswer answer;
+        std::chrono::milliseconds request, check;
+    };
+    const Case cases[] = {
+        {"silent, request limit", {200, Reply("0103"), 20000}, 250ms, 5000ms},
+        {"trickling, request limit", {200, Reply("0103"), 0, 40}, 250ms, 5000ms},
+        {"silent, check limit", {200, Reply("0103"), 20000}, 5000ms, 600ms},
+        {"trickling, check limit", {200, Reply("0103"), 0, 40}, 5000ms, 600ms},
+    };
+    const std::vector<UpdateTarget> targets = {Device(1, 0x0102), Device(1, 0x0200),
+                                               Program(10, "V0.1.0")};
+    for (const Case& c : cases) {
+        HttpTestServer server([&c](const HttpRequest&) { return c.answer; });
+        PageStatus end = PageStatus::Checking;
+        std::vector<UpdateRow> final;
+        CheckOptions options{server.Url(), {}};
+        options.requestLimit = c.request;
+        options.checkLimit = c.check;
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(RunUpdateCheck(
+            targets, options,
+            {{}, {}, {}, [&](const auto& rows, PageStatus s) { final = rows, end = s; }}));
+        const auto took = std::chrono::steady_clock::now() - start;
+        const auto bound = std::min(c.request * static_cast<int>(targets.size()), c.check);
+        EXPECT_LT(took, bound + 500ms) << c.what;
+        EXPECT_GE(took, std::min(c.request, c.check) - 50ms) << c.what;
+        EXPECT_EQ(end, PageStatus::NoServer) << c.what;
+        ASSERT_EQ(final.size(), targets.size());
+        for (std::size_t k = 0; k < final.size(); ++k) {
+            EXPECT_FALSE(final[k].answered) << c.what;
+            EXPECT_EQ(final[k].info.state, RowState::UpToDate) << c.what;
+            EXPECT_EQ(final[k].info.installedText, InstalledText(targets[k])) << c.what;
+            EXPECT_TRUE(final[k].info.offeredText.empty()) << c.what;
+            EXPECT_STREQ(RowText(final[k]), "UpdateNoServerText") << c.what;
+        }
+    }
+    EXPECT_EQ(CheckOptions{}.requestLimit, 30s);
+    EXPECT_EQ(CheckOptions{}.checkLimit, kCheckLimit);
 }
 
 TEST_F(UpdateCheckTest, CancelStopsTheCheckAtOnce) {

@@ -145,6 +145,7 @@ long WebClient::WebRequest(std::string_view method, const std::string& url,
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, m_settings.connectTimeoutMs);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, std::max(1L, m_settings.totalTimeoutMs));
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, std::max(1L, m_settings.stallTimeoutMs / 1000));
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());

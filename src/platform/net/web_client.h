@@ -29,12 +29,17 @@ private:
     void* m_multi = nullptr; // the running request's CURLM, under m_lock
 };
 
+// The longest a request may take from start to end, whatever the server
+// does: one trickling a few bytes a second never trips the stall limit.
+inline constexpr long kRequestLimitMs = 30000;
+
 struct WebSettings {
     std::string agent = "Kestrelix/1.0";
     long connectTimeoutMs = 60000;
     // Send and receive: a transfer that moves fewer than 1 byte a second for
     // this long fails.
     long stallTimeoutMs = 30000;
+    long totalTimeoutMs = kRequestLimitMs;
 };
 
 // Last error codes of our own; a libcurl failure stores its CURLcode + 1000.
