@@ -232,5 +232,50 @@ TEST_F(DeviceApiTest, ProfileSwitchesAndWhatTheDeviceDoesAreTold) {
     EXPECT_TRUE(WaitUntil([&] { return mouseSpy.Saw("Battery", 42); }, 4000));
 }
 
+// A call answers once the device has answered: a write the device did not
+// take is an error naming why, the device keeps its record, and the same call
+// goes through once the device answers again.
+TEST_F(DeviceApiTest, AWriteTheDeviceDidNotTakeIsAnError) {
+    const int kb = KeyboardPlace();
+    const int mouse = MousePlace();
+    // Scripts hear of it through the answer; the window's notice is not the test's.
+    m_wnd->SetDialogs([](const QString&, MsgButtons) { return 1; }, nullptr);
+    const struct {
+        int place;
+        const char* method;
+        QVariantList args;
+        std::uint8_t status; // 0: the device stays silent
+        const char* error;
+    } cases[] = {
+        {kb, "SetLight", {QVariantMap{{"color", "#203040"}}}, 0xFF, "DeviceRefused"},
+        {kb, "SetLight", {QVariantMap{{"brightness", 1}}}, 0, "NoReply"},
+        {kb,
+         "SetSetting",
+         {"win-lock", QVariant::fromValue(QDBusVariant(true))},
+         0xFE,
+         "DeviceRefused"},
+        {mouse, "SetDpiStage", {1, 1200, true}, 0xFF, "DeviceRefused"},
+        {mouse, "SetActiveDpiStage", {1}, 0, "NoReply"},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.method) + " on " + std::to_string(c.place);
+        const EmulatedDevice& d = c.place == kb ? m_kb : m_mouse;
+        Settle();
+        const std::vector<std::uint8_t> before = d.core->Area(emu::MemoryArea::Profile);
+        if (c.status)
+            d.firmware->SetStatusFault(proto::kCmdWriteProfileData, c.status);
+        else
+            d.firmware->SetSilent(proto::kCmdWriteProfileData);
+        const QDBusMessage failed = Device(c.place, c.method, c.args);
+        EXPECT_EQ(ErrorOf(failed), QLatin1String(kErrorPrefix) + c.error)
+            << what << ": " << failed.errorMessage().toStdString();
+        EXPECT_EQ(d.core->Area(emu::MemoryArea::Profile), before) << what;
+        d.firmware->ClearFaults();
+        EXPECT_EQ(ErrorOf(Device(c.place, c.method, c.args)), "") << what << " once it answers";
+        Settle();
+        EXPECT_NE(d.core->Area(emu::MemoryArea::Profile), before) << what;
+    }
+}
+
 } // namespace
 } // namespace kx::test
