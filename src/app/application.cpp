@@ -9,6 +9,7 @@
 #include "app/language_service.h"
 #include "app/main_wnd.h"
 #include "app/private_fonts.h"
+#include "app/termination_signals.h"
 #include "device/model/base/corvanta_usb_device.h"
 #include "panels/device_option_ui.h"
 #include "platform/app_paths.h"
@@ -98,6 +99,19 @@ int RunApplication(int argc, char** argv, const AppOptions& options) {
     app.setQuitOnLastWindowClosed(false);           // closing the window only hides it to the tray
     ui::ApplyProgramPalette();
 
+    // kill, Ctrl+C and the end of the session take the tray menu's exit, so
+    // the threads stop, the saves reach the disk and the devices are let go.
+    CMainWnd* window = nullptr; // while its event loop runs
+    bool stopAsked = false;
+    TerminationSignals termination([&window, &stopAsked](int signal) {
+        DebugOut::Line("signal " + std::to_string(signal) + ": shutting down");
+        stopAsked = true;
+        if (window)
+            window->MenuCommand(QStringLiteral("exit"));
+    });
+    if (!termination.Ok())
+        DebugOut::Line("termination signals keep their default action");
+
     const QString programFolder = QString::fromStdString(paths::ProgramFolder().string());
     PrivateFonts fonts(programFolder);
 
@@ -149,7 +163,10 @@ int RunApplication(int argc, char** argv, const AppOptions& options) {
         QObject::connect(&guard, &InstanceGuard::raiseRequested, [&wnd] { wnd.ComeToFront(); });
         if (!options.screenshot.isEmpty())
             ArmScreenshot(wnd, options.screenshot, exitCode);
-        app.exec();
+        window = &wnd;
+        if (!stopAsked)
+            app.exec();
+        window = nullptr;
         wnd.StopThreads();
     }
     if (!FlushWrittenFiles())

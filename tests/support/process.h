@@ -1,12 +1,14 @@
 // Runs the project's programs as child processes for system tests.
 #pragma once
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <map>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -101,6 +103,24 @@ public:
     void Say(const std::string& line) {
         const std::string text = line + "\n";
         (void)!write(m_stdin, text.data(), text.size());
+    }
+    bool Running() const { return m_pid > 0; }
+    bool Signal(int signal) const { return m_pid > 0 && kill(m_pid, signal) == 0; }
+    // The wait status once the program has ended, or -1 if it still runs
+    // after `ms`; what was the program is then no longer signalled or waited for.
+    int WaitExit(int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (m_pid > 0) {
+            int status = 0;
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = -1;
+                return status;
+            }
+            if (std::chrono::steady_clock::now() > end)
+                return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return -1;
     }
 
 private:
