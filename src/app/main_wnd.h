@@ -351,7 +351,8 @@ private:
     void OnOnScreenKeyboard(ui::TNotifyUI& msg, int);
     // Macros first, then the key table; when the device did not get the macros
     // (too large, or not taken) no key table is written and `then` does not run.
-    void WriteMacrosAndKeys(model::CCorvantaUSBDevice* device, std::function<void()> then = {});
+    // Then gets the key table write's result (not called when the macros failed).
+    void WriteMacrosAndKeys(model::CCorvantaUSBDevice* device, std::function<void(int)> then = {});
     int Ask(const QString& textId, MsgButtons buttons);
     bool StillSelected(const model::CCorvantaUSBDevice* device) const;
     void ShowFormattedMessage(const char* textId, int value);

@@ -138,11 +138,12 @@ void CMainWnd::OnKeySetCancel(ui::TNotifyUI&, int) {
 void CMainWnd::OnKeySetWrite(ui::TNotifyUI&, int) {
     model::CCorvantaUSBDevice* device = SelectedDevice();
     QPointer<panels::CKeySetControlUI> panel = KeySetPanelOf(device);
-    WriteMacrosAndKeys(device, [device, panel] {
+    WriteMacrosAndKeys(device, [device, panel](int result) {
         device->SaveProfile();
         device->RefreshKeyMarks();
-        if (panel)
-            panel->EnableButtons(false); // nothing is left to write
+        // Only what the device took is done; otherwise the user may write again.
+        if (panel && result == proto::kResultOk)
+            panel->EnableButtons(false);
     });
 }
 

@@ -228,7 +228,8 @@ void CMainWnd::SwitchProfile(model::CCorvantaUSBDevice* device, panels::CDeviceP
     WriteMacrosAndKeys(device);
 }
 
-void CMainWnd::WriteMacrosAndKeys(model::CCorvantaUSBDevice* device, std::function<void()> then) {
+void CMainWnd::WriteMacrosAndKeys(model::CCorvantaUSBDevice* device,
+                                  std::function<void(int)> then) {
     device->DownloadMacros(device->GetUsedMacros(), [this, device, then](int macros) {
         if (macros > 0) {
             // The keys would call macros the device does not hold: nothing more is written.
@@ -242,9 +243,8 @@ void CMainWnd::WriteMacrosAndKeys(model::CCorvantaUSBDevice* device, std::functi
         }
         if (macros == model::kMacroImageNoMemory)
             Ask(QStringLiteral("message_text_7"), MsgButtons::Notice);
-        device->WriteKeyTableFromAssignments();
-        if (then)
-            then();
+        // What follows the keys waits for the keyboard's answer.
+        device->WriteKeyTableFromAssignments(std::move(then));
     });
 }
 
@@ -272,7 +272,7 @@ ProfileResult CMainWnd::ResetProfile(model::CCorvantaUSBDevice* device,
     if (type == kTypeKeyboard)
         HideKeyAssignment(device);
     // A reset profile's key colours reach the device whatever the mode.
-    WriteMacrosAndKeys(device, [device, type] {
+    WriteMacrosAndKeys(device, [device, type](int) {
         if (type == kTypeKeyboard)
             device->WriteScaledCustomGroup();
     });

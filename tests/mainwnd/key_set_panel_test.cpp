@@ -5,9 +5,11 @@
 #include "main_wnd_fixture.h"
 
 #include "app/hook_dispatch.h"
+#include "app/msg_wnd.h"
 #include "device/model/base/device_key_button.h"
 #include "model/base/macro_library_files.h"
 #include "panels/key_set_control_ui.h"
+#include "support/user_input.h"
 
 #include <QThread>
 
@@ -193,6 +195,41 @@ TEST_F(KeySetPanelTest, KeyMediaKeyAndMacroReachTheKeyboard) {
     }
     ASSERT_GE(macroAt, 0);
     EXPECT_LT(macroAt, keyMapAt);
+}
+
+// "Save to Device" is done only when the keyboard took the key map: refused or
+// unanswered, the buttons stay for another try and the user is told.
+TEST_F(KeySetPanelTest, ASaveTheKeyboardDidNotTakeCanBeMadeAgain) {
+    m_wnd->ShowWindow(true);
+    ClickKey(kA);
+    PickFunction(model::kPageMedia);
+    Pick("keyset_media_combo", 6); // volume up
+    const KeyCode volumeUp{0x30, 0xE9, 0x00};
+    const KeyCode before = OnDevice(kA);
+    ASSERT_NE(before, volumeUp);
+    const struct {
+        const char* name;
+        std::optional<std::uint8_t> status; // none: silent
+    } faults[] = {{"refused", 0xFF}, {"silent", std::nullopt}};
+    for (const auto& f : faults) {
+        if (f.status)
+            m_kb.firmware->SetStatusFault(proto::kCmdWriteKeyMap, *f.status);
+        else
+            m_kb.firmware->SetSilent(proto::kCmdWriteKeyMap);
+        ASSERT_TRUE(ClickLikeAUser(Control("key_butt_prosave"))) << f.name;
+        Settle();
+        EXPECT_EQ(OnDevice(kA), before) << f.name;
+        EXPECT_TRUE(m_panel->ButtonsEnabled()) << f.name << ": nothing was written";
+        ASSERT_NE(m_wnd->OpenNotice(), nullptr) << f.name << ": the failure is told";
+        m_wnd->OpenNotice()->Close(0);
+        ASSERT_TRUE(WaitUntil([this] { return m_wnd->OpenNotice() == nullptr; }));
+        m_kb.firmware->ClearFaults();
+    }
+    ASSERT_TRUE(ClickLikeAUser(Control("key_butt_prosave")));
+    Settle();
+    EXPECT_EQ(OnDevice(kA), volumeUp);
+    EXPECT_FALSE(m_panel->ButtonsEnabled());
+    EXPECT_EQ(m_wnd->OpenNotice(), nullptr);
 }
 
 TEST_F(KeySetPanelTest, EditsClampCancelRestoresAndDefaultWrites) {
