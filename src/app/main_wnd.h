@@ -393,6 +393,7 @@ private:
     std::function<int(const QString&, MsgButtons)> m_ask;
     std::function<QString(bool)> m_pickFile;
     bool m_profileSwitchPending = false;
+    std::array<bool, kPageCount> m_pageFailureTold{}; // a page whose layout did not load
     int m_skinReceiver = -1;
     std::unique_ptr<SleepWatcher> m_sleep;
     std::unique_ptr<CDeviceHook> m_hook;

@@ -14,6 +14,7 @@
 #include "ui/kx_ui.h"
 
 #include <QThread>
+#include <utility>
 
 namespace kx {
 namespace {
@@ -111,6 +112,16 @@ bool CMainWnd::CreatePage(int page, int supportedRow) {
     auto* device = dynamic_cast<model::CCorvantaUSBDevice*>(
         builder.Create(QString::fromLatin1(layout.deviceLayout), this, &pm));
     if (!view || !entry || !device) {
+        const QString failed = !view    ? kPowerLayout
+                               : !entry ? QString::fromLatin1(row.optionLayout)
+                                        : QString::fromLatin1(layout.deviceLayout);
+        DebugOut::Line("device page not built: " + failed.toStdString() + ": " +
+                       builder.GetLastError().toStdString());
+        // Once a run: each arrival of the device would try again.
+        if (!std::exchange(m_pageFailureTold[static_cast<std::size_t>(page)], true)) {
+            QString text = pm.GetText(QStringLiteral("page_load_failed_text"));
+            TellUser(text.replace(QStringLiteral("%s"), QString(failed).replace('\\', '/')));
+        }
         delete view;
         delete entry;
         delete device;

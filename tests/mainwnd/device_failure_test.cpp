@@ -12,6 +12,8 @@
 #include "profile/json_helpers.h"
 #include "support/user_input.h"
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace kx::test {
@@ -195,6 +197,44 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"ReceiverRejected", DeviceModel::KeyboardReceiver,
                                 Fault::Rejected}),
     CaseName);
+
+// A copy of the program's skin whose mouse page layout is damaged.
+struct DamagedSkin {
+    DamagedSkin() {
+        std::filesystem::copy(paths::ProgramFolder() / "skin",
+                              std::filesystem::path(folder.Path()) / "skin",
+                              std::filesystem::copy_options::recursive);
+        std::ofstream(std::filesystem::path(folder.Path()) / "skin" / "XML" / "DeviceXml" /
+                          "mousedevice.xml",
+                      std::ios::trunc)
+            << "<Window><HorizontalLayout";
+    }
+    std::filesystem::path Skin() const { return std::filesystem::path(folder.Path()) / "skin"; }
+    TempDir folder;
+};
+
+class DamagedPageTest : private DamagedSkin, public MainWndTest {
+protected:
+    DamagedPageTest() : MainWndTest(0, {}, Skin()) {}
+};
+
+// The page that did not load is named to the user once, not at each arrival.
+TEST_F(DamagedPageTest, ALayoutThatDidNotLoadIsToldOnce) {
+    ASSERT_TRUE(WaitUntil([this] { return m_wnd->OpenNotice() != nullptr; }));
+    ui::CControlUI* text = m_wnd->OpenNotice()->GetPaintManager().FindControl("MessageText");
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->GetText().contains("XML/DeviceXml/mousedevice.xml"))
+        << text->GetText().toStdString();
+    EXPECT_EQ(m_wnd->EntryOfPage(kPageMouse), -1);
+    EXPECT_GE(m_wnd->EntryOfPage(kPageKeyboard), 0) << "the other pages are there";
+    m_wnd->OpenNotice()->Close(0);
+    ASSERT_TRUE(WaitUntil([this] { return m_wnd->OpenNotice() == nullptr; }));
+
+    EmulatedDevice mouse = Emulate(DeviceModel::Mouse);
+    EmulatedDevice kb = Emulate(DeviceModel::Keyboard);
+    ASSERT_TRUE(WaitUntil([this] { return KeyboardLive(); }, 10000));
+    EXPECT_EQ(m_wnd->OpenNotice(), nullptr) << "told again when the mouse arrived";
+}
 
 } // namespace
 } // namespace kx::test

@@ -34,8 +34,10 @@ inline bool WaitUntil(const std::function<bool()>& done, int ms = 5000) {
 class MainWndTest : public EmulatedKeyboardTest {
 protected:
     // present: devices already plugged in when the program starts.
+    // skin: another skin folder than the program's.
     explicit MainWndTest(int storedLanguageId = 0,
-                         std::initializer_list<emu::DeviceModel> present = {}) {
+                         std::initializer_list<emu::DeviceModel> present = {},
+                         const std::filesystem::path& skin = {}) {
         CReportTransport::GuardThread(std::this_thread::get_id());
         if (storedLanguageId)
             m_language.StoreLanguageId(storedLanguageId);
@@ -47,7 +49,8 @@ protected:
                 Plug(model);
         }
         setenv("XDG_DATA_HOME", m_data.Path().c_str(), 1);
-        m_ctx.SetResourcePath(QString::fromStdString((paths::ProgramFolder() / "skin").string()));
+        m_ctx.SetResourcePath(QString::fromStdString(
+            (skin.empty() ? paths::ProgramFolder() / "skin" : skin).string()));
         m_ctx.Resources().LoadResource("res.xml");
         RegisterControlClasses(m_ctx.Factory());
         m_wnd = std::make_unique<CMainWnd>(&m_ctx, m_system);
