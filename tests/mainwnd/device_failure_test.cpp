@@ -12,6 +12,7 @@
 #include "profile/json_helpers.h"
 #include "support/user_input.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -113,9 +114,20 @@ TEST_P(LightWriteFailureTest, ThePresetColourStaysTheUsersAndReachesTheKeyboardL
     ASSERT_NE(before[record::kGreen], panels::GreenOf(preset)) << "pick a preset that changes";
 
     Break(kb, proto::kCmdWriteProfileData, c.fault);
+    std::vector<std::string> lines;
+    DebugOut::SetCapture([&](std::string_view line) { lines.emplace_back(line); });
     ASSERT_TRUE(ClickLikeAUser(Control("color_option_2")));
     // An unanswered receiver takes two wireless read time-outs.
     ASSERT_TRUE(Keyboard()->WaitForCommands(30000));
+    DebugOut::SetCapture(nullptr);
+    const auto logged = [&](const std::string& start) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+    };
+    EXPECT_TRUE(logged("keyboard: profile record not written (result "));
+    if (c.fault != Fault::Asleep) {
+        EXPECT_TRUE(logged("command 06 at offset 0 failed: ")) << "the debug output names it";
+    }
 
     EXPECT_EQ(Record(kb), before) << "the keyboard keeps its record";
     ASSERT_TRUE(WaitUntil([&] { return !NoticeText().empty(); })) << "no failure was shown";

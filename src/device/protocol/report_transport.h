@@ -103,6 +103,8 @@ private:
     // The one chunker behind every chunked command; `src` for writes, `dest` for reads.
     int RunTransfer(const Transfer& transfer, const uint8_t* src, uint8_t* dest);
     int ExchangeChunk(const Transfer& transfer, proto::Frame& request, proto::Frame& reply);
+    // A failed chunk of a command, named in the debug output (live frames are not).
+    static void LogFailedChunk(uint8_t command, uint32_t offset, int result);
     // One report under the command lock, judged; the reply is left in `reply`.
     int RunSingle(uint8_t command, uint8_t length, uint16_t offset, const uint8_t* payload,
                   size_t payloadLength, proto::Frame& reply, uint32_t* received = nullptr);

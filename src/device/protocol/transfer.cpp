@@ -4,6 +4,7 @@
 #include "platform/debug_out.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace kx {
@@ -38,12 +39,24 @@ int CReportTransport::RunTransfer(const Transfer& transfer, const uint8_t* src, 
             std::memcpy(&request[kOffPayload], src + position, static_cast<size_t>(length));
         StoreChecksum(request.data());
         const int result = ExchangeChunk(transfer, request, reply);
-        if (result != kResultOk)
+        if (result != kResultOk) {
+            if (!transfer.live)
+                LogFailedChunk(transfer.command, transfer.baseOffset + position, result);
             return result;
+        }
         if (dest)
             std::memcpy(dest + position, &reply[kOffPayload], static_cast<size_t>(length));
     }
     return kResultOk;
+}
+
+void CReportTransport::LogFailedChunk(uint8_t command, uint32_t offset, int result) {
+    if (!DebugOut::Enabled())
+        return;
+    char line[80];
+    std::snprintf(line, sizeof line, "command %02x at offset %u failed: %d", command, offset,
+                  result);
+    DebugOut::Line(line);
 }
 
 int CReportTransport::ExchangeChunk(const Transfer& transfer, Frame& request, Frame& reply) {
