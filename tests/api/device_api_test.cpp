@@ -277,5 +277,41 @@ TEST_F(DeviceApiTest, AWriteTheDeviceDidNotTakeIsAnError) {
     }
 }
 
+// A profile switch the keyboard did not take keeps the new profile's own
+// lighting: the next connect sends it instead of saving the keyboard's old
+// record into it.
+TEST_F(DeviceApiTest, AFailedProfileSwitchKeepsTheNewProfilesLighting) {
+    const int kb = KeyboardPlace();
+    m_wnd->SetDialogs([](const QString&, MsgButtons) { return 1; }, nullptr);
+    ASSERT_EQ(m_wnd->ProfilePanelOf(DeviceAt(kb))->AddProfile(), ProfileResult::Ok);
+    const QString colours[] = {"#FF0000", "#FF4000"};
+    for (int profile : {1, 0}) {
+        ASSERT_EQ(ErrorOf(Device(kb, "SelectProfile", {profile})), "");
+        ASSERT_EQ(ErrorOf(Device(kb, "SetLight", {QVariantMap{{"color", colours[profile]}}})), "");
+    }
+    Settle();
+    ASSERT_EQ(KeyboardRecord()[rec::kGreen], 0x00) << "the keyboard shows profile 0";
+
+    m_kb.firmware->SetStatusFault(proto::kCmdWriteProfileData, 0xFF);
+    EXPECT_EQ(ErrorOf(Device(kb, "SelectProfile", {1})),
+              QLatin1String(kErrorPrefix) + "DeviceRefused");
+    EXPECT_EQ(KeyboardRecord()[rec::kGreen], 0x00);
+    m_kb.firmware->ClearFaults();
+
+    const std::uint64_t reads = m_kb.firmware->RequestCount(proto::kCmdReadProfileData);
+    m_kb.device->Unplug();
+    ASSERT_TRUE(WaitUntil([&] { return !m_wnd->Entry(kb)->IsShown(); }));
+    ASSERT_TRUE(m_kb.device->Replug());
+    ASSERT_TRUE(WaitUntil(
+        [&] { return m_kb.firmware->RequestCount(proto::kCmdReadProfileData) > reads; }, 10000));
+    Settle();
+    EXPECT_EQ(KeyboardRecord()[rec::kGreen], 0x40) << "profile 1's colour reached the keyboard";
+    EXPECT_EQ(Keyboard()->Profile().ReadLightInfo().green, 0x40);
+    CKeyboardProfiledata saved;
+    saved.LoadDevice(ProfileFile(kb));
+    EXPECT_EQ(saved.ReadLightInfo().green, 0x40) << "the profile file kept its colour";
+    EXPECT_FALSE(saved.RecordUnsent());
+}
+
 } // namespace
 } // namespace kx::test
