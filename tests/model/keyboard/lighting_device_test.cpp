@@ -107,6 +107,13 @@ TEST_F(LightingTest, ModeNineteenReadsAndWritesItsGroupAtGroupTimes512) {
     const std::vector<PerKeyColor> stored = m_page->Profile().ReadProfileColors(kGroup, 170);
     EXPECT_EQ((Rgb{stored[kQ].red, stored[kQ].green, stored[kQ].blue}),
               (Rgb{q.red, q.green, q.blue}));
+    // ... and saved: the next apply must not send the group's old colours back.
+    ASSERT_FALSE(m_page->Profile().GetProfilePath().empty());
+    CKeyboardProfiledata saved;
+    saved.LoadDevice(m_page->Profile().GetProfilePath());
+    const std::vector<PerKeyColor> onDisk = saved.ReadProfileColors(kGroup, 170);
+    EXPECT_EQ((Rgb{onDisk[kQ].red, onDisk[kQ].green, onDisk[kQ].blue}),
+              (Rgb{q.red, q.green, q.blue}));
     // Written back as read at every LED a position owns; the others are zero.
     const std::vector<std::uint8_t> back = d.core->Area(emu::MemoryArea::Colors, kGroup);
     const std::vector<bool> owned = OwnedLeds(m_page->Maps());
