@@ -229,8 +229,15 @@ TEST_F(MacroPanelTest, ImportTakesMacroFilesOnlyAndExportCopiesBytes) {
     EXPECT_EQ(Keyboard()->MacroNameList().size(), 2u);
 
     m_pick = outside / "out.mac";
+    m_asked.clear();
     Click("macro_btn_export");
     EXPECT_EQ(ReadFile(m_pick), good);
+    EXPECT_TRUE(m_asked.empty());
+    // An export that could not be written says so.
+    m_pick = std::filesystem::path(outside / "no such folder") / "out.mac";
+    Click("macro_btn_export");
+    EXPECT_EQ(m_asked, Rows{"macro_write_failed_text"});
+    EXPECT_FALSE(std::filesystem::exists(m_pick));
 }
 
 TEST_F(MacroPanelTest, DeletingAMacroRepairsTheKeysAndSendsThemAgain) {
