@@ -279,6 +279,19 @@ void CMainWnd::StartMacroRecording(const std::string& triggerName) {
         RecordingTriggerOf(triggerName, panel->FixedDelayChecked());
     if (!trigger)
         return;
+    if (trigger->delay == DelayMode::Fixed) {
+        // A delay that had to be raised is said before the capture starts, so
+        // that the click closing the box is not recorded.
+        const FixedDelayInput delay =
+            panel->Recorder().TakeFixedDelay(panel->FixedDelayText().toStdString());
+        panel->ShowFixedDelay(delay);
+        if (delay.messageKey) {
+            QPointer<panels::CMacroControlUI> asked(panel);
+            Ask(QString::fromLatin1(delay.messageKey), MsgButtons::Notice);
+            if (!asked || !StillSelected(device))
+                return;
+        }
+    }
     QPointer<panels::CMacroControlUI> target(panel);
     m_hookDispatch->SetRowsChanged([target](MacroRecorder::Outcome outcome) {
         if (target)
@@ -301,8 +314,6 @@ void CMainWnd::StartMacroRecording(const std::string& triggerName) {
         bar->SetEnabled(false);
     if (panels::CDeviceProfileUI* profiles = ProfilePanelOf(device))
         profiles->SetEnabled(false);
-    if (start.fixedDelay.messageKey)
-        Ask(QString::fromLatin1(start.fixedDelay.messageKey), MsgButtons::Notice);
 }
 
 void CMainWnd::StopMacroRecording(bool quiet) {

@@ -37,9 +37,9 @@ struct MacroActionRow {
 
 struct FixedDelayInput {
     int value = 0;
-    bool rewrite = false;   // the box is to show `text`
-    std::string text;       // with the caret at its end
-    const char* messageKey; // shown to the user, or null
+    bool rewrite = false;             // the box is to show `text`
+    std::string text;                 // with the caret at its end
+    const char* messageKey = nullptr; // shown to the user, or null
 };
 
 // Screen rectangle of the stop button, in the coordinates the capture reports.

@@ -5,6 +5,7 @@
 
 #include "app/hook_dispatch.h"
 #include "platform/input/xtest_typist.h"
+#include "support/user_input.h"
 #include "support/xvfb.h"
 
 namespace kx::test {
@@ -107,6 +108,64 @@ TEST_F(MacroRecordTest, AFixedDelayBelowTenIsRaisedAndEveryRowTakesIt) {
     ASSERT_TRUE(RowsReach(2));
     Click("macro_btn_stopredio");
     EXPECT_EQ(Saved(0), (Rows{"10/4/down/10", "10/4/up/10"}));
+}
+
+// Starting a recording in any way opens no box of its own and records
+// nothing the user did to the program itself; a fixed delay that has to be
+// raised is said before the capture starts.
+TEST_F(MacroRecordTest, StartingARecordingShowsNothingAndRecordsNothingOfItsOwn) {
+    m_wnd->ShowWindow(true);
+    Click("macro_inset_moveleftkey_btn");
+    struct Asked {
+        std::string id;
+        bool whileCapturing;
+    };
+    std::vector<Asked> asked;
+    m_wnd->SetDialogs(
+        [&](const QString& id, MsgButtons) {
+            asked.push_back({id.toStdString(), m_wnd->InputHook().Hook().Installed()});
+            return 1;
+        },
+        nullptr);
+    const struct {
+        const char* name;
+        const char* rowMenuItem; // null: the Start Recording button
+        const char* fixedDelay;  // null: no fixed delay
+        const char* told;
+    } starts[] = {
+        {"the button", nullptr, nullptr, nullptr},
+        {"the button, fixed delay", nullptr, "20", nullptr},
+        {"the button, raised delay", nullptr, "5", "message_text_31"},
+        {"before the row, recorded times", "redio_previous_record_time", nullptr, nullptr},
+        {"after the row, no times", "redio_later_ignore_time", nullptr, nullptr},
+        {"before the row, fixed times", "redio_previous_constant_time", nullptr, nullptr},
+    };
+    for (const auto& s : starts) {
+        auto* check = dynamic_cast<ui::COptionUI*>(Control("macro_check_time"));
+        ASSERT_NE(check, nullptr);
+        check->Selected(s.fixedDelay != nullptr, false);
+        if (s.fixedDelay)
+            Control("macro_fixed_time_edit")->SetText(s.fixedDelay);
+        const int rows = m_panel->ActionCount();
+        asked.clear();
+        if (s.rowMenuItem)
+            RowMenu(0, s.rowMenuItem);
+        else
+            ASSERT_TRUE(ClickLikeAUser(Control("macro_btn_starredio"))) << s.name;
+        ASSERT_TRUE(Locked()) << s.name;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m_panel->ActionCount(), rows) << s.name << ": nothing recorded yet";
+        if (s.told) {
+            ASSERT_EQ(asked.size(), 1u) << s.name;
+            EXPECT_EQ(asked[0].id, s.told) << s.name;
+            EXPECT_FALSE(asked[0].whileCapturing) << s.name << ": said before the capture";
+        } else {
+            EXPECT_TRUE(asked.empty()) << s.name << ": " << (asked.empty() ? "" : asked[0].id);
+        }
+        ASSERT_TRUE(ClickLikeAUser(Control("macro_btn_stopredio"))) << s.name;
+        EXPECT_FALSE(m_panel->IsRecording()) << s.name;
+        EXPECT_EQ(m_panel->ActionCount(), rows) << s.name << ": the stop click is not a row";
+    }
 }
 
 TEST_F(MacroRecordTest, RowMenuRecordsAfterTheRowWithoutDelays) {
