@@ -61,7 +61,7 @@ void CMainWnd::ShowTrayMenu() {
         }
     }
     auto* menu = new ui::CMenuWnd();
-    if (!menu->Init(&GetPaintManager(), QStringLiteral("menu.xml"), at, align,
+    if (!menu->Init(&GetPaintManager(), QStringLiteral("XML\\menu.xml"), at, align,
                     [this](const QString& item) { MenuCommand(item); }))
         delete menu;
 }

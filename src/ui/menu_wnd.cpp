@@ -5,8 +5,10 @@
 #include "ui/xml_node.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QPointer>
+#include <QTimer>
 
 namespace kx::ui {
 namespace {
@@ -126,10 +128,16 @@ void CMenuWnd::Build(const XmlNode& node, QMenu* menu) {
 }
 
 void CMenuWnd::Chosen(CMenuElementUI* element) {
-    QPointer<CMenuWnd> self(this);
-    if (m_callback)
-        m_callback(element->GetName());
-    if (self && m_owner)
+    // The command runs once the menu has closed and is gone: one that opens a
+    // modal window (About, Settings) must not run inside the menu's own handler.
+    if (m_callback) {
+        QObject* context = m_owner && m_owner->GetPaintWindow()
+                               ? static_cast<QObject*>(m_owner->GetPaintWindow())
+                               : QCoreApplication::instance();
+        QTimer::singleShot(0, context,
+                           [callback = m_callback, name = element->GetName()] { callback(name); });
+    }
+    if (m_owner)
         m_owner->SendNotify(element, notify::kMenu);
 }
 

@@ -68,6 +68,7 @@ protected:
         m_wnd->GetPaintManager().SendNotify(r, QStringLiteral("menu"), 0, row);
         ASSERT_NE(m_panel->RowMenu(), nullptr);
         ASSERT_TRUE(m_panel->RowMenu()->ChooseItem(QString::fromLatin1(item))) << item;
+        QCoreApplication::processEvents(); // the item's command runs once the menu has gone
     }
     ui::CControlUI* DelayBox(int row) const {
         auto* r = dynamic_cast<ui::CContainerUI*>(Actions()->GetItemAt(row));

@@ -285,6 +285,8 @@ TEST(Menu, ChosenItemReachesCallbackAndNotifiers) {
     EXPECT_FALSE(menu->ChooseItem(QStringLiteral("disabled_item")));
     EXPECT_FALSE(menu->ChooseItem(QStringLiteral("nothing")));
     EXPECT_TRUE(menu->ChooseItem(QStringLiteral("setwnd_menu"))) << "items of sub-menus too";
+    EXPECT_TRUE(chosen.isEmpty()) << "the command waits until the menu's handler is done";
+    Spin(5);
     EXPECT_EQ(chosen, QStringList{QStringLiteral("setwnd_menu")});
     EXPECT_EQ(recorder.Count(QStringLiteral("menu"), QStringLiteral("setwnd_menu")), 1);
     menu->DestroyMenu();

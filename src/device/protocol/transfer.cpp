@@ -40,7 +40,7 @@ int CReportTransport::RunTransfer(const Transfer& transfer, const uint8_t* src, 
         StoreChecksum(request.data());
         const int result = ExchangeChunk(transfer, request, reply);
         if (result != kResultOk) {
-            if (!transfer.live)
+            if (!transfer.live && IsOpen())
                 LogFailedChunk(transfer.command, transfer.baseOffset + position, result);
             return result;
         }
