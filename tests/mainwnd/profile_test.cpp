@@ -391,19 +391,34 @@ TEST_F(ProfileTest, KeyRepeatReachesAnX11SessionAndThePanelSaysWhere) {
     setenv("DISPLAY", x.Display().c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("XDG_SESSION_TYPE");
+    // The session repeats as the user set it elsewhere: 660 ms, 25 a second.
+    const desktop::SessionKeyRepeat session(x.Display());
+    ASSERT_TRUE(session.Apply({660, 40}));
     Keyboard()->ShowSystemSettings();
     EXPECT_EQ(PageControl("repeat_scope_label")->GetText(),
               m_wnd->GetPaintManager().GetText("repeat_session_text"));
-    Click("repeat_delay_check_3");
     auto* slider = dynamic_cast<ui::CSliderUI*>(PageControl("repeat_rate_slider"));
     ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->GetValue(), desktop::PanelRepeatOf({660, 40}).rate)
+        << "the slider shows the rate the keys repeat at";
+
+    // Touching the delay keeps the rate the slider shows.
+    Click("repeat_delay_check_0");
+    EXPECT_EQ(session.Read(), (desktop::KeyRepeat{250, 40}));
     slider->SetValue(100);
     m_wnd->GetPaintManager().SendNotify(slider, "valuechanged");
-    const auto session = desktop::SessionKeyRepeat(x.Display()).Read();
-    unsetenv("DISPLAY");
-    ASSERT_TRUE(session.has_value());
-    EXPECT_EQ(*session, desktop::KeyRepeatOf(100, 3));
+    Click("repeat_delay_check_3");
+    EXPECT_EQ(session.Read(), desktop::KeyRepeatOf(100, 3));
     EXPECT_EQ(ProfileFile(0)["Device"][0]["SystemStages"]["RepeatDelay"].asInt(), 3);
+    EXPECT_EQ(ProfileFile(0)["Device"][0]["SystemStages"]["Repeat"].asInt(), 100);
+
+    // A profile's values never reach the session; only the user's change does.
+    ASSERT_TRUE(session.Apply({500, 50}));
+    Keyboard()->LoadProfile();
+    Keyboard()->RefreshPage();
+    Keyboard()->ShowSystemSettings();
+    EXPECT_EQ(session.Read(), (desktop::KeyRepeat{500, 50}));
+    unsetenv("DISPLAY");
 }
 
 TEST_F(ProfileTest, ReportRateOnTheReceiverLeavesTheWiredRate) {

@@ -22,6 +22,25 @@ TEST(KeyRepeatOf, PanelValuesBecomeDelayAndInterval) {
         EXPECT_EQ(KeyRepeatOf(c.rate, c.delayIndex), c.expected) << c.rate << " " << c.delayIndex;
 }
 
+// What the panel shows for a session's repeat comes back as that repeat, and
+// a repeat set elsewhere shows as the nearest panel values.
+TEST(KeyRepeatOf, TheSessionsRepeatShowsAsThePanelsValues) {
+    for (int rate : {0, 5, 37, 82, 100})
+        for (int delay : {0, 1, 2, 3}) {
+            const PanelRepeat shown = PanelRepeatOf(KeyRepeatOf(rate, delay));
+            EXPECT_EQ(shown.rate, rate) << rate << "/" << delay;
+            EXPECT_EQ(shown.delayIndex, delay) << rate << "/" << delay;
+        }
+    const struct {
+        KeyRepeat session;
+        int rate, delayIndex;
+    } cases[] = {{{660, 40}, 82, 2}, {{100, 10}, 100, 0}, {{5000, 2000}, 0, 3}, {{0, 0}, 0, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(PanelRepeatOf(c.session).rate, c.rate) << c.session.intervalMs;
+        EXPECT_EQ(PanelRepeatOf(c.session).delayIndex, c.delayIndex) << c.session.delayMs;
+    }
+}
+
 TEST(SessionKeyRepeat, AnX11SessionTakesTheValues) {
     test::XvfbServer x;
     if (x.Display().empty())

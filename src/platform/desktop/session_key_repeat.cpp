@@ -46,6 +46,20 @@ KeyRepeat KeyRepeatOf(int rate, int delayIndex) {
     return {delay, static_cast<int>(std::lround(1000.0 / perSecond))};
 }
 
+PanelRepeat PanelRepeatOf(const KeyRepeat& repeat) {
+    PanelRepeat out;
+    if (repeat.intervalMs > 0) {
+        const double perSecond = 1000.0 / repeat.intervalMs;
+        const double speed =
+            (perSecond - kSlowestPerSecond) / (kFastestPerSecond - kSlowestPerSecond);
+        out.rate = std::clamp(static_cast<int>(std::lround(speed * 100.0)), 0, 100);
+    }
+    out.delayIndex =
+        std::clamp(static_cast<int>(std::lround(double(repeat.delayMs) / kDelayStepMs)) - 1, 0,
+                   kDelayOptions - 1);
+    return out;
+}
+
 SessionKeyRepeat::SessionKeyRepeat(std::string display) : m_display(std::move(display)) {}
 
 bool SessionKeyRepeat::Available() const {

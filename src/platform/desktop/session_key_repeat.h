@@ -20,6 +20,14 @@ struct KeyRepeat {
 // outside their range are taken as the nearest end.
 KeyRepeat KeyRepeatOf(int rate, int delayIndex);
 
+// The panel's values nearest to a repeat the session has: what the slider and
+// the delay options show for it.
+struct PanelRepeat {
+    int rate = 0;
+    int delayIndex = 0;
+};
+PanelRepeat PanelRepeatOf(const KeyRepeat& repeat);
+
 class SessionKeyRepeat {
 public:
     // display: an X display name; empty means the session's ($DISPLAY).

@@ -6,6 +6,9 @@
 #include "platform/desktop/session_key_repeat.h"
 #include "ui/kx_ui.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace kx::model {
 namespace {
 
@@ -36,9 +39,18 @@ void CCorvantaKeyboardDevice::ShowSystemSettings() {
         if (auto* option = Find<ui::COptionUI>(pm, this, name))
             option->Selected(on, false);
     };
+    // Where the session repeats the keys, the panel shows what it does now: a
+    // change of one value then keeps the other as the user knows it.
+    const desktop::SessionKeyRepeat session;
+    const std::optional<desktop::KeyRepeat> now =
+        session.Available() ? session.Read() : std::nullopt;
+    const desktop::PanelRepeat shown =
+        now ? desktop::PanelRepeatOf(*now)
+            : desktop::PanelRepeat{s.repeat,
+                                   s.repeatDelay < kRepeatDelayOptions ? s.repeatDelay : 0};
     if (auto* slider = Find<ui::CSliderUI>(pm, this, c::kRepeatRate))
-        slider->SetValue(s.repeat);
-    const int delay = s.repeatDelay < kRepeatDelayOptions ? s.repeatDelay : 0;
+        slider->SetValue(shown.rate);
+    const int delay = shown.delayIndex;
     for (int i = 0; i < kRepeatDelayOptions; ++i)
         select(Indexed(c::kRepeatDelay, i), i == delay);
     ShowRepeatDelay(delay);
@@ -91,12 +103,25 @@ bool CCorvantaKeyboardDevice::OnSystemSettingNotify(ui::TNotifyUI& msg) {
     const std::optional<SettingChange> change = ApplySettingInput(m_system, in);
     if (!change)
         return false;
-    SetSystemSettings(change->settings);
+    KeyboardSystemSettings settings = change->settings;
     const bool repeatChanged = name == QLatin1String(settings_control::kRepeatRate) ||
                                name.startsWith(QLatin1String(settings_control::kRepeatDelay));
+    if (repeatChanged) {
+        // Both values as the panel shows them: the one not touched is kept as seen.
+        if (auto* slider = Find<ui::CSliderUI>(pm, this, settings_control::kRepeatRate))
+            settings.repeat = static_cast<std::uint16_t>(std::max(0, slider->GetValue()));
+        for (int i = 0; i < kRepeatDelayOptions; ++i) {
+            auto* option =
+                Find<ui::COptionUI>(pm, this, Indexed(settings_control::kRepeatDelay, i));
+            if (option && option->IsSelected())
+                settings.repeatDelay = static_cast<std::uint16_t>(i);
+        }
+    }
+    SetSystemSettings(settings);
     if (name.startsWith(QLatin1String(settings_control::kRepeatDelay)))
         ShowRepeatDelay(m_system.repeatDelay);
     // The keyboard itself has no repeat setting: the desktop session repeats keys.
+    // Only the user's own change reaches it, never a profile's values.
     if (repeatChanged)
         desktop::SessionKeyRepeat().Apply(
             desktop::KeyRepeatOf(m_system.repeat, m_system.repeatDelay));
