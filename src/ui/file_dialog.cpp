@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QPalette>
+#include <QRegularExpression>
 #include <QStyleFactory>
 
 namespace kx::ui {
@@ -17,6 +18,12 @@ QString PickFile(QWidget* owner, FileDialogMode mode, const QString& filter,
     if (mode == FileDialogMode::Save) {
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setFileMode(QFileDialog::AnyFile);
+        // A typed name without an extension gets the filter's, so that the
+        // open dialog, which filters on it, shows the file again.
+        const QRegularExpressionMatch pattern =
+            QRegularExpression(QStringLiteral("\\*\\.([A-Za-z0-9]+)")).match(filter);
+        if (pattern.hasMatch())
+            dialog->setDefaultSuffix(pattern.captured(1));
     } else {
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
         dialog->setFileMode(QFileDialog::ExistingFile);
