@@ -2,22 +2,20 @@
 
 #include "app/font_table.h"
 #include "platform/debug_out.h"
+#include "platform/settings_file.h"
 #include "profile/json_helpers.h"
 #include "ui/resource_context.h"
 
-#include <QSettings>
-#include <memory>
+#include <QFile>
 
 namespace kx {
 namespace {
 
 constexpr const char* kLanguageKey = "LANGUAGE";
 
-std::unique_ptr<QSettings> OpenSettings(const QString& file) {
-    if (file.isEmpty())
-        return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "Kestrelix",
-                                           "Kestrelix");
-    return std::make_unique<QSettings>(file, QSettings::IniFormat);
+// The settings file (Kestrelix.ini) through the program's safe reader and writer.
+SettingsFile OpenSettings(const QString& file) {
+    return SettingsFile(SettingsFileOrUser(QFile::encodeName(file).toStdString()));
 }
 
 } // namespace
@@ -42,9 +40,9 @@ LanguageService::LanguageService(ui::CResourceContext& context, QString language
       m_settingsFile(std::move(settingsFile)), m_face(QStringLiteral("DejaVu Sans")) {}
 
 int LanguageService::ReadLanguageIndex() const {
-    const auto settings = OpenSettings(m_settingsFile);
+    const SettingsFile settings = OpenSettings(m_settingsFile);
     bool ok = false;
-    int sought = settings->value(kLanguageKey).toInt(&ok);
+    int sought = settings.Value(QString::fromLatin1(kLanguageKey)).toInt(&ok);
     if (!ok)
         sought = kDefaultLanguageId;
     const std::vector<LanguageEntry> table = ReadLanguageTable(m_languageConfig);
@@ -81,10 +79,10 @@ bool LanguageService::ApplyLanguage(int index) {
 }
 
 bool LanguageService::StoreLanguageId(int id) {
-    const auto settings = OpenSettings(m_settingsFile);
-    settings->setValue(kLanguageKey, id);
-    settings->sync();
-    const bool ok = settings->status() == QSettings::NoError;
+    SettingsFile settings = OpenSettings(m_settingsFile);
+    // A settings file that cannot be read is left as it is; one that did not
+    // parse is kept as "Kestrelix.ini.bak" before it is rewritten.
+    const bool ok = settings.SetValues({{QString::fromLatin1(kLanguageKey), id}});
     if (ok)
         DebugOut::Line("写成功！");
     return ok;

@@ -1,5 +1,8 @@
 #include "app/private_fonts.h"
 
+#include "platform/file_io.h"
+
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
@@ -28,6 +31,11 @@ PrivateFonts::PrivateFonts(const QString& programFolder) {
     for (int slot = 0; slot < FileNames().size(); ++slot) {
         const QString file = QFileInfo(programFolder + "/" + FileNames()[slot]).canonicalFilePath();
         if (file.isEmpty() || loaded.contains(file))
+            continue;
+        // Only a regular file within the size limit: the font engine opens it
+        // by path, and would block on a FIFO put in its place.
+        if (fileio::CheckReadableFile(QFile::encodeName(file).toStdString()) !=
+            fileio::ReadStatus::Ok)
             continue;
         // By path, so the face files (the CJK collection is near 20 MB) are
         // mapped by the font engine rather than copied into memory.

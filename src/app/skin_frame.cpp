@@ -1,11 +1,12 @@
 #include "app/skin_frame.h"
 
 #include "platform/app_paths.h"
+#include "platform/settings_file.h"
 #include "ui/file_dialog.h"
 #include "ui/layouts.h"
 
+#include <QFile>
 #include <QPointer>
-#include <QSettings>
 #include <QWidget>
 
 namespace kx {
@@ -84,11 +85,12 @@ void CSkinFrame::PublishImage(const QString& image, const char* flags) {
 void CSkinFrame::WriteMainIni(const char* flags, const QString& image) {
     if (m_mainIni.isEmpty())
         return;
-    QSettings ini(m_mainIni, QSettings::IniFormat);
-    ini.beginGroup("SKINIMAGE");
-    ini.setValue("FLAGS", flags);
-    ini.setValue("IMAGE", image);
-    ini.endGroup();
+    // Through the safe reader and the atomic writer: a FIFO, a device or an
+    // oversized file is left alone, a link is replaced rather than written
+    // through, and a file that did not parse is kept as "main.ini.bak" first.
+    SettingsFile ini(QFile::encodeName(m_mainIni).toStdString());
+    ini.SetValues({{QStringLiteral("SKINIMAGE/FLAGS"), QString::fromLatin1(flags)},
+                   {QStringLiteral("SKINIMAGE/IMAGE"), image}});
 }
 
 intptr_t CSkinFrame::HandleMessage(unsigned msg, uintptr_t wParam, intptr_t lParam, bool& handled) {

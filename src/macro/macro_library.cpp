@@ -38,6 +38,36 @@ bool IsMacroList(const json::ParsedFile& file) {
            (list.isNull() || (list.isArray() && std::all_of(list.begin(), list.end(), isObject)));
 }
 
+// A macro file as written: an object whose "Events", when present, is an array
+// of objects. Anything else would lose content when the events are saved over it.
+bool IsMacroFileForm(const Json::Value& root) {
+    const Json::Value& events = json::Member(root, "Events");
+    const auto isObject = [](const Json::Value& e) { return e.isObject(); };
+    return root.isObject() &&
+           (events.isNull() ||
+            (events.isArray() && std::all_of(events.begin(), events.end(), isObject)));
+}
+
+// Clears the way for saving over a macro file: one that cannot be read is
+// never replaced; one that is not a macro file is kept as "<file>.bak" first.
+bool MayReplaceMacroFile(const fs::path& file) {
+    const json::ParsedFile previous = json::ReadJsonFile(file);
+    switch (previous.status) {
+    case json::ReadStatus::Missing:
+    case json::ReadStatus::Empty:
+        return true;
+    case json::ReadStatus::Unreadable:
+        return false;
+    case json::ReadStatus::Ok:
+        if (IsMacroFileForm(previous.root))
+            return true;
+        [[fallthrough]];
+    case json::ReadStatus::Malformed:
+        return fileio::KeepBackup(file, previous.bytes);
+    }
+    return false;
+}
+
 bool CopyMacroFile(const fs::path& folder, const std::string& from, const std::string& to) {
     const json::FileBytes file = json::ReadFileBytes(folder / (from + ".mac"));
     switch (file.status) {
@@ -303,7 +333,7 @@ MacroResult MacroLibrary::SaveEvents(int index, const std::vector<Json::Value>& 
     root["Guid"] = m_entries[index].guid;
     root["MacroName"] = m_entries[index].name;
     root["Version"] = kMacroFileVersion;
-    if (!json::WriteJsonFile(file, root))
+    if (!MayReplaceMacroFile(file) || !json::WriteJsonFile(file, root))
         return MacroResult::WriteFailed;
     return events.size() > kept ? MacroResult::TooManyEvents : MacroResult::Ok;
 }

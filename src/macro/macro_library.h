@@ -58,7 +58,11 @@ public:
 
     std::vector<Json::Value> LoadEvents(int index) const;
     // Saves the rows as the macro's events; more than the limit are cut to it
-    // (and reported). A null row saves nothing and is reported.
+    // (and reported). A null row saves nothing and is reported. The macro's
+    // file is never lost: one that cannot be read (no permission, a FIFO, too
+    // large) is not replaced (WriteFailed); one that is not a macro file (not
+    // JSON, not an object, "Events" not a list of objects) is kept as
+    // "<file>.bak" before the events are saved over it.
     MacroResult SaveEvents(int index, const std::vector<Json::Value>& events);
 
     MacroResult Export(int index, const std::filesystem::path& target) const;

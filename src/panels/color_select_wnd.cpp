@@ -42,6 +42,44 @@ quint32 ParseColor(const Json::Value& entry) {
 
 } // namespace
 
+void ConformColorOptions(Json::Value& root, int* repaired) {
+    const auto drop = [repaired](Json::Value& object, const char* key,
+                                 bool (Json::Value::*is)() const) {
+        const Json::Value& value = json::Member(object, key);
+        if (!value.isNull() && !(value.*is)()) {
+            ++*repaired;
+            object.removeMember(key);
+        }
+    };
+    const auto become = [repaired](Json::Value& value, Json::ValueType type) {
+        if (value.type() != type) {
+            *repaired += value.isNull() ? 0 : 1;
+            value = Json::Value(type);
+        }
+    };
+    become(root, Json::objectValue);
+    Json::Value& info = json::MemberRef(root, kRoot);
+    become(info, Json::objectValue);
+    drop(info, kPresetSelected, &Json::Value::isIntegral);
+    drop(info, kSlotSelected, &Json::Value::isIntegral);
+    for (const char* key : {kPresets, kSlots}) {
+        if (json::Member(info, key).isNull())
+            continue;
+        Json::Value& list = json::MemberRef(info, key);
+        become(list, Json::arrayValue);
+        for (Json::Value& entry : list) {
+            if (!entry.isNull() && !entry.isObject()) {
+                ++*repaired;
+                entry = Json::Value();
+            }
+            if (entry.isObject()) {
+                drop(entry, "color", &Json::Value::isString);
+                drop(entry, "UserData", &Json::Value::isString);
+            }
+        }
+    }
+}
+
 std::filesystem::path CColorSelectWnd::UserFile() {
     return paths::UserDataRoot() / kColorOptionFileName;
 }
@@ -95,10 +133,15 @@ void CColorSelectWnd::ShowComponents() {
 
 void CColorSelectWnd::Open() {
     m_opened = true;
-    Json::Value root = json::ParseJsonFile(UserFile());
+    const json::ParsedFile user = json::ReadJsonFile(UserFile());
+    Json::Value root = user.root;
     if (root.isNull()) {
+        // Missing, empty, unreadable or not JSON: the default copy. It becomes
+        // the user copy unless the user's file cannot be read (then it is left
+        // alone); what could not be parsed is kept as ".bak" first.
         root = json::ParseJsonFile(DefaultFile());
-        if (!root.isNull() && paths::EnsureUserDataRoot())
+        if (!root.isNull() && user.status != json::ReadStatus::Unreadable &&
+            paths::EnsureUserDataRoot() && fileio::KeepBackup(UserFile(), user.bytes))
             json::WriteJsonFile(UserFile(), root);
     }
     SetCurrentColor(m_current);
@@ -144,31 +187,46 @@ void CColorSelectWnd::CommitColor() {
         seven->Selected(false, false);
 }
 
+bool CColorSelectWnd::UpdateUserFile(const std::function<void(Json::Value& root)>& change) {
+    json::ParsedFile file = json::ReadJsonFile(UserFile());
+    // A file that cannot be read is not the program's to replace.
+    if (file.status == json::ReadStatus::Unreadable)
+        return false;
+    int repaired = file.status == json::ReadStatus::Malformed ? 1 : 0;
+    Json::Value root = repaired ? Json::Value(Json::objectValue) : std::move(file.root);
+    // The whole file at once, so that a later save finds nothing more to drop.
+    ConformColorOptions(root, &repaired);
+    if (repaired > 0 && !fileio::KeepBackup(UserFile(), file.bytes))
+        return false;
+    change(root);
+    return json::WriteJsonFile(UserFile(), root);
+}
+
 void CColorSelectWnd::SavePresets() {
-    Json::Value root = json::ParseJsonFile(UserFile());
-    Json::Value& info = json::MemberRef(root, kRoot);
-    Json::Value& presets = json::MemberRef(info, kPresets);
-    for (int n = 0; n < kColorSlots; ++n)
-        if (ui::CControlUI* preset = Find(PresetName(n)))
-            json::ElementRef(presets, static_cast<std::size_t>(n))["color"] =
-                HexWord(preset->GetBkColor());
-    info[kPresetSelected] = m_preset;
-    json::WriteJsonFile(UserFile(), root);
+    UpdateUserFile([this](Json::Value& root) {
+        Json::Value& info = json::MemberRef(root, kRoot);
+        Json::Value& presets = json::MemberRef(info, kPresets);
+        for (int n = 0; n < kColorSlots; ++n)
+            if (ui::CControlUI* preset = Find(PresetName(n)))
+                json::MemberRef(json::ElementRef(presets, static_cast<std::size_t>(n)), "color") =
+                    HexWord(preset->GetBkColor());
+        json::MemberRef(info, kPresetSelected) = m_preset;
+    });
 }
 
 void CColorSelectWnd::SaveSlots() {
-    Json::Value root = json::ParseJsonFile(UserFile());
-    Json::Value& info = json::MemberRef(root, kRoot);
-    Json::Value& savedSlots = json::MemberRef(info, kSlots);
-    for (int n = 0; n < kColorSlots; ++n) {
-        if (ui::CControlUI* slot = Find(SlotName(n))) {
-            Json::Value& entry = json::ElementRef(savedSlots, static_cast<std::size_t>(n));
-            entry["color"] = HexWord(slot->GetBkColor());
-            entry["UserData"] = slot->GetUserData().toStdString();
+    UpdateUserFile([this](Json::Value& root) {
+        Json::Value& info = json::MemberRef(root, kRoot);
+        Json::Value& savedSlots = json::MemberRef(info, kSlots);
+        for (int n = 0; n < kColorSlots; ++n) {
+            if (ui::CControlUI* slot = Find(SlotName(n))) {
+                Json::Value& entry = json::ElementRef(savedSlots, static_cast<std::size_t>(n));
+                json::MemberRef(entry, "color") = HexWord(slot->GetBkColor());
+                json::MemberRef(entry, "UserData") = slot->GetUserData().toStdString();
+            }
         }
-    }
-    info[kSlotSelected] = m_slot;
-    json::WriteJsonFile(UserFile(), root);
+        json::MemberRef(info, kSlotSelected) = m_slot;
+    });
 }
 
 void CColorSelectWnd::TakeEdits() {

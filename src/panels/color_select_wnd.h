@@ -3,16 +3,30 @@
 // and blue edits; presets and saved colours are kept in the user's
 // "color_option_info.config" (seeded from the default data). The modal
 // result is 1 for OK, 0 for cancel; GetCurrentColor then holds the colour.
+//
+// The user file is never lost: one that cannot be read (no permission, a FIFO,
+// a device, too large) is left as it is and never written; one that is not
+// JSON, or whose content a save would have to drop (a member of the wrong
+// kind), is kept as "color_option_info.config.bak" before it is rewritten.
 #pragma once
 
 #include "ui/window_impl_base.h"
 
+#include <json/json.h>
+
 #include <filesystem>
+#include <functional>
 
 namespace kx::panels {
 
 inline constexpr const char* kColorOptionFileName = "color_option_info.config";
 inline constexpr int kColorSlots = 20;
+
+// Holds the root of "color_option_info.config" to its format: objects where
+// the format has objects, lists where it has lists, list entries null or
+// objects, "color" and "UserData" texts, the selections whole numbers. Each
+// value of another kind is replaced or dropped and counted in *repaired.
+void ConformColorOptions(Json::Value& root, int* repaired);
 
 class CColorSelectWnd : public ui::WindowImplBase {
 public:
@@ -41,6 +55,10 @@ private:
     void ShowComponents();
     void SavePresets();
     void SaveSlots();
+    // Re-reads the user file, holds it to the file's format (a damaged one is
+    // kept as ".bak" first), lets `change` update it and writes it; false when
+    // nothing was written.
+    static bool UpdateUserFile(const std::function<void(Json::Value& root)>& change);
     void TakeEdits();
     ui::CControlUI* Find(const QString& name);
 

@@ -1,6 +1,6 @@
 #include "platform/installed_version.h"
 
-#include <QSettings>
+#include "platform/settings_file.h"
 
 #include <algorithm>
 #include <cctype>
@@ -28,11 +28,8 @@ std::string BuildVersionText() {
 }
 
 std::string InstalledVersionText(const std::string& settingsFile) {
-    const QSettings settings =
-        settingsFile.empty()
-            ? QSettings(QSettings::IniFormat, QSettings::UserScope, "Kestrelix", "Kestrelix")
-            : QSettings(QString::fromStdString(settingsFile), QSettings::IniFormat);
-    const QString stored = settings.value("DisplayVersion").toString();
+    const SettingsFile settings(SettingsFileOrUser(settingsFile));
+    const QString stored = settings.Value(QStringLiteral("DisplayVersion")).toString();
     return stored.isEmpty() ? BuildVersionText() : stored.toStdString();
 }
 

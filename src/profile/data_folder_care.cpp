@@ -7,14 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <charconv>
-#include <climits>
 #include <cstdio>
 #include <ctime>
-#include <mutex>
-#include <set>
 
 namespace kx {
 
@@ -22,23 +17,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kTemporarySuffix = ".tmp";
 constexpr std::string_view kDamagedInfix = ".damaged-";
 // Data folders are a few levels deep; this only bounds a strange tree.
 constexpr int kMaxFolderDepth = 16;
 constexpr int kMaxBackupAttempts = 1000;
-
-std::mutex g_writtenMutex;
-std::set<fs::path> g_written;
-
-// Digits only, 1..10 of them (a pid or a counter), value in `out`.
-bool ParseNumber(std::string_view text, long& out) {
-    if (text.empty() || text.size() > 10)
-        return false;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return error == std::errc() && end == text.data() + text.size() && text.front() != '-' &&
-           text.front() != '+';
-}
 
 bool WriterRunning(long pid) {
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
@@ -69,16 +51,6 @@ int RemoveStaleIn(const fs::path& folder, int depth) {
     return removed;
 }
 
-// fsync of a file or folder; one that is gone since needs nothing.
-bool Sync(const fs::path& path, int flags) {
-    const int fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_CLOEXEC | flags);
-    if (fd < 0)
-        return errno == ENOENT;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 // Moves `from` to `to` unless `to` exists; false with errno EEXIST when it does.
 bool MoveWithoutReplacing(const fs::path& from, const fs::path& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
@@ -94,67 +66,8 @@ bool MoveWithoutReplacing(const fs::path& from, const fs::path& to) {
 
 } // namespace
 
-fs::path TemporaryPathFor(const fs::path& target) {
-    static std::atomic<unsigned> counter{0};
-    std::string name = "." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
-                       std::to_string(counter.fetch_add(1)) + std::string(kTemporarySuffix);
-    return target.parent_path() / name;
-}
-
-std::optional<long> TemporaryWriterPid(std::string_view name) {
-    if (name.size() <= kTemporarySuffix.size() + 1 || name.front() != '.' ||
-        !name.ends_with(kTemporarySuffix))
-        return std::nullopt;
-    name.remove_prefix(1);
-    name.remove_suffix(kTemporarySuffix.size());
-    const std::size_t counterDot = name.rfind('.');
-    if (counterDot == std::string_view::npos || counterDot == 0)
-        return std::nullopt;
-    const std::size_t pidDot = name.rfind('.', counterDot - 1);
-    long counter = 0;
-    long pid = 0;
-    // pidDot > 0: the target's own name is not empty.
-    if (pidDot == std::string_view::npos || pidDot == 0 ||
-        !ParseNumber(name.substr(counterDot + 1), counter) ||
-        !ParseNumber(name.substr(pidDot + 1, counterDot - pidDot - 1), pid) || pid <= 0 ||
-        pid > INT_MAX)
-        return std::nullopt;
-    return pid;
-}
-
 int RemoveStaleTemporaryFiles(const fs::path& root) {
     return RemoveStaleIn(root, 0);
-}
-
-void NoteWrittenFile(const fs::path& path) {
-    std::lock_guard lock(g_writtenMutex);
-    g_written.insert(path);
-}
-
-bool FlushWrittenFiles() {
-    std::set<fs::path> files;
-    {
-        std::lock_guard lock(g_writtenMutex);
-        files.swap(g_written);
-    }
-    std::set<fs::path> folders;
-    bool ok = true;
-    for (const fs::path& file : files) {
-        folders.insert(file.parent_path());
-        if (!Sync(file, 0)) {
-            ok = false;
-            NoteWrittenFile(file);
-        }
-    }
-    // The folder holds the renames that put the new files in place.
-    for (const fs::path& folder : folders)
-        ok = Sync(folder, O_DIRECTORY) && ok;
-    return ok;
-}
-
-std::vector<fs::path> FilesAwaitingFlush() {
-    std::lock_guard lock(g_writtenMutex);
-    return {g_written.begin(), g_written.end()};
 }
 
 std::optional<fs::path> SetDamagedFileAside(const fs::path& path) {

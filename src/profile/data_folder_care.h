@@ -14,11 +14,9 @@
 
 namespace kx {
 
-// ".<target name>.<pid>.<counter>.tmp" beside the target; unique among the
-// writers of this process.
-std::filesystem::path TemporaryPathFor(const std::filesystem::path& target);
-// The writer's pid when `fileName` has the form above; nullopt otherwise.
-std::optional<long> TemporaryWriterPid(std::string_view fileName);
+// The temporary names of the atomic write (platform/file_io.h).
+using fileio::TemporaryPathFor;
+using fileio::TemporaryWriterPid;
 
 // A temporary this old is no longer being written, whoever its writer is.
 inline constexpr std::chrono::seconds kStaleTemporaryAge{60};
@@ -31,11 +29,14 @@ int RemoveStaleTemporaryFiles(const std::filesystem::path& root);
 
 // The atomic write notes every file it replaced; FlushWrittenFiles() makes them
 // and their folders durable (fsync) and forgets them. Call it when the program
-// exits and when the system is about to suspend. False when a flush failed; the
-// files that failed stay noted for the next call.
-void NoteWrittenFile(const std::filesystem::path& path);
-bool FlushWrittenFiles();
-std::vector<std::filesystem::path> FilesAwaitingFlush();
+// exits and when the system is about to suspend (platform/file_io.h).
+using fileio::FilesAwaitingFlush;
+using fileio::FlushWrittenFiles;
+using fileio::NoteWrittenFile;
+
+// "<file>.bak", and keeping a file's bytes there before it is rewritten.
+using fileio::BackupPathFor;
+using fileio::KeepBackup;
 
 // "<file>.damaged-<timestamp>[-n]": a name no file has yet, so no backup is
 // ever replaced by a later one.

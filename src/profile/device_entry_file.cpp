@@ -21,8 +21,7 @@ bool RootIsUsable(const json::ParsedFile& file) {
 
 // Keeps the bytes of a file about to be replaced; an empty file has nothing to keep.
 bool BackUp(const fs::path& path, const json::ParsedFile& file) {
-    return file.bytes.empty() ||
-           json::WriteFileAtomic(BackupPathFor(path), file.bytes, {json::Durable::Yes});
+    return fileio::KeepBackup(path, file.bytes);
 }
 
 Json::Value TakeRoot(json::ParsedFile& file) {
@@ -55,12 +54,6 @@ void Remember(ProfileFileCache* cache, const fs::path& path, int slot, Json::Val
 }
 
 } // namespace
-
-fs::path BackupPathFor(const fs::path& path) {
-    fs::path backup = path;
-    backup += ".bak";
-    return backup;
-}
 
 DeviceEntryLoad LoadDeviceEntry(const fs::path& path, const fs::path& templatePath, int slot,
                                 ProfileFileCache* cache) {

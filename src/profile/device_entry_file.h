@@ -53,6 +53,6 @@ DeviceEntryLoad LoadDeviceEntry(const std::filesystem::path& path,
 bool StoreDeviceEntry(const std::filesystem::path& path, Json::Value& entry, int slot,
                       ProfileFileCache* cache = nullptr);
 
-std::filesystem::path BackupPathFor(const std::filesystem::path& path);
+using fileio::BackupPathFor; // "<file>.bak"
 
 } // namespace kx

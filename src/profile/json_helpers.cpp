@@ -1,11 +1,6 @@
 #include "profile/json_helpers.h"
 
 #include "platform/debug_out.h"
-#include "profile/data_folder_care.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -18,58 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    // Closing can report a deferred write error, so the writer checks it.
-    bool close() {
-        int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
-bool ReadAll(int fd, std::string& out, std::size_t size) {
-    out.resize(size);
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::read(fd, out.data() + done, size - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 Json::CharReader& Reader() {
     thread_local std::unique_ptr<Json::CharReader> reader = [] {
         Json::CharReaderBuilder builder;
@@ -80,53 +23,10 @@ Json::CharReader& Reader() {
     return *reader;
 }
 
-FileStamp StampFrom(const struct stat& info) {
-    FileStamp stamp;
-    stamp.device = static_cast<std::uint64_t>(info.st_dev);
-    stamp.inode = static_cast<std::uint64_t>(info.st_ino);
-    stamp.size = static_cast<std::int64_t>(info.st_size);
-    stamp.mtimeNs =
-        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    stamp.ctimeNs =
-        static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
-    return stamp;
-}
-
 } // namespace
 
-FileStamp StampOf(const fs::path& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 ? StampFrom(info) : FileStamp{};
-}
-
 FileBytes ReadFileBytes(const fs::path& path) {
-    FileBytes result;
-    // O_NONBLOCK so a FIFO in place of a profile cannot hang the program.
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0) {
-        result.error = errno;
-        result.status = errno == ENOENT ? ReadStatus::Missing : ReadStatus::Unreadable;
-        return result;
-    }
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        static_cast<std::uintmax_t>(info.st_size) > kMaxJsonFileSize) {
-        result.status = ReadStatus::Unreadable;
-        return result;
-    }
-    result.stamp = StampFrom(info);
-    if (info.st_size == 0) {
-        result.status = ReadStatus::Empty;
-        return result;
-    }
-    if (!ReadAll(fd.get(), result.bytes, static_cast<std::size_t>(info.st_size))) {
-        result.error = errno;
-        result.bytes.clear();
-        result.status = ReadStatus::Unreadable;
-        return result;
-    }
-    result.status = ReadStatus::Ok;
-    return result;
+    return fileio::ReadFileBytes(path, kMaxJsonFileSize);
 }
 
 bool ParseJsonText(std::string_view text, Json::Value& root) {
@@ -171,40 +71,6 @@ ParsedFile ReadJsonFile(const fs::path& path) {
 
 Json::Value ParseJsonFile(const fs::path& path) {
     return std::move(ReadJsonFile(path).root);
-}
-
-bool WriteFileAtomic(const fs::path& path, std::string_view bytes, WriteOptions options) {
-    if (path.empty() || !path.has_filename()) {
-        return false;
-    }
-    // O_EXCL: the name is unique in this process, and never taken from another.
-    fs::path temporary = TemporaryPathFor(path);
-    FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (fd.get() < 0) {
-        return false;
-    }
-    // Replacing a file keeps its permissions.
-    struct stat previous {};
-    if (::stat(path.c_str(), &previous) == 0 && S_ISREG(previous.st_mode)) {
-        ::fchmod(fd.get(), previous.st_mode & 07777);
-    }
-    bool ok = WriteAll(fd.get(), bytes);
-    if (ok && options.durable == Durable::Yes) {
-        ok = ::fdatasync(fd.get()) == 0;
-    }
-    ok = fd.close() && ok;
-    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    // Noted for the flush at exit or suspend: the rename is not on disk yet.
-    NoteWrittenFile(path);
-    // Taken after the rename, which changes the file's ctime.
-    if (options.written != nullptr) {
-        *options.written = StampOf(path);
-    }
-    return true;
 }
 
 bool WriteJsonFile(const fs::path& path, const Json::Value& value, WriteOptions options) {

@@ -3,6 +3,8 @@
 // replacement of files, and accessors that never throw on a wrong type.
 #pragma once
 
+#include "platform/file_io.h"
+
 #include <json/json.h>
 
 #include <cstdint>
@@ -12,34 +14,11 @@
 
 namespace kx::json {
 
-enum class ReadStatus {
-    Ok,         // read and parsed
-    Missing,    // no such file
-    Unreadable, // exists but could not be read whole (or is not a regular file)
-    Empty,      // zero bytes
-    Malformed,  // read, but not JSON
-};
-
-// Identity of one version of a file: any write by anyone gives a new stamp
-// (an atomic replacement is a new inode; an edit in place changes ctime).
-struct FileStamp {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::int64_t size = -1;
-    std::int64_t mtimeNs = 0;
-    std::int64_t ctimeNs = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-
-// Stamp of the file now; a default stamp when it cannot be examined.
-FileStamp StampOf(const std::filesystem::path& path);
-
-struct FileBytes {
-    ReadStatus status = ReadStatus::Missing; // Ok, Missing, Unreadable or Empty
-    std::string bytes;
-    int error = 0;   // errno of the failed call
-    FileStamp stamp; // of the file that was read
-};
+// The file layer is the program's one reader and writer of files (platform/file_io.h).
+using fileio::FileBytes;
+using fileio::FileStamp;
+using fileio::ReadStatus;
+using fileio::StampOf;
 
 struct ParsedFile {
     ReadStatus status = ReadStatus::Missing;
@@ -49,8 +28,9 @@ struct ParsedFile {
 };
 
 // Files above this size are treated as unreadable rather than parsed.
-inline constexpr std::uintmax_t kMaxJsonFileSize = 64u * 1024u * 1024u;
+inline constexpr std::uintmax_t kMaxJsonFileSize = fileio::kMaxDataFileSize;
 
+// Non-blocking, regular files of at most kMaxJsonFileSize only (fileio::ReadFileBytes).
 FileBytes ReadFileBytes(const std::filesystem::path& path);
 ParsedFile ReadJsonFile(const std::filesystem::path& path);
 
@@ -63,22 +43,12 @@ Json::Value ParseJsonText(std::string_view text);
 // UTF-8 text, one line end at the end.
 std::string StyledText(const Json::Value& value);
 
-// Writes through a temporary file in the same folder and renames it over the
-// target, so a reader never sees half a file. False when anything failed; the
-// previous content is then untouched.
-//
-// Durable::No skips the flush to disk before the rename: profiles are saved on
-// every accepted change (each slider step), and a flush costs milliseconds.
-// Replacing by rename still leaves the old or the new content after a crash on
-// the usual Linux file systems (ext4, xfs, btrfs order the data before the rename).
-// Every replaced file is noted for FlushWrittenFiles() (data_folder_care.h).
-enum class Durable { No, Yes };
-struct WriteOptions {
-    Durable durable = Durable::No;
-    FileStamp* written = nullptr; // receives the stamp of the new file
-};
-bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,
-                     WriteOptions options = {});
+// The atomic replacement of fileio::WriteFileAtomic: a reader never sees half
+// a file, a link in the file's place is replaced and not followed, and every
+// replaced file is noted for FlushWrittenFiles() (data_folder_care.h).
+using fileio::Durable;
+using fileio::WriteFileAtomic;
+using fileio::WriteOptions;
 bool WriteJsonFile(const std::filesystem::path& path, const Json::Value& value,
                    WriteOptions options = {});
 

@@ -65,19 +65,28 @@ Json::Value MusicPresetFile::LoadDevice() const {
     const Json::Value& device = json::Member(user.root, kDevice);
     if (!device.isNull())
         return device;
-    // A file that exists but cannot be used is kept beside the fresh copy.
-    if (user.status == json::ReadStatus::Malformed || user.status == json::ReadStatus::Ok) {
-        std::filesystem::path backup = m_user;
-        backup += ".bak";
-        json::WriteFileAtomic(backup, user.bytes);
-    }
+    // A file that cannot be read (too large, not a regular file, no
+    // permission) is left as it is: the factory presets serve from memory.
+    if (user.status == json::ReadStatus::Unreadable)
+        return json::Member(json::ParseJsonFile(m_factory), kDevice);
+    // A file that exists but cannot be used is kept beside the fresh copy;
+    // without that copy it is not replaced.
+    if (!fileio::KeepBackup(m_user, user.bytes))
+        return json::Member(json::ParseJsonFile(m_factory), kDevice);
     return TakeFactory();
 }
 
 bool MusicPresetFile::SaveDevice(const Json::Value& device) const {
-    Json::Value root = json::ParseJsonFile(m_user);
-    if (!root.isObject())
-        root = Json::Value(Json::objectValue);
+    json::ParsedFile file = json::ReadJsonFile(m_user);
+    if (file.status == json::ReadStatus::Unreadable)
+        return false; // never replaced unseen
+    const Json::Value& previous = json::Member(file.root, kDevice);
+    const bool damaged = file.status == json::ReadStatus::Malformed ||
+                         (file.status == json::ReadStatus::Ok && !file.root.isObject()) ||
+                         (!previous.isNull() && !previous.isObject());
+    if (damaged && !fileio::KeepBackup(m_user, file.bytes))
+        return false;
+    Json::Value root = file.root.isObject() ? std::move(file.root) : Json::Value(Json::objectValue);
     root[kDevice] = device;
     std::error_code ec;
     std::filesystem::create_directories(m_user.parent_path(), ec);

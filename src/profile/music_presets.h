@@ -36,9 +36,13 @@ public:
 
     // The "Device" object of the user file; when that is null the factory file
     // is written as the user file (a damaged one is kept as ".bak") and its
-    // "Device" taken.
+    // "Device" taken. A user file that cannot be read (too large, a FIFO, no
+    // permission) is left as it is and the factory "Device" taken from memory.
     Json::Value LoadDevice() const;
     // Replaces the user file's "Device" by `device`, keeping its other members.
+    // False, with nothing written, when the user file cannot be read; one that
+    // is damaged (not JSON, not an object, "Device" not an object) is kept as
+    // ".bak" first.
     bool SaveDevice(const Json::Value& device) const;
     // The factory file as the user file; its "Device".
     Json::Value Reset() const;

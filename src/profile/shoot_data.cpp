@@ -223,6 +223,10 @@ void RepairPatternFiles(const std::filesystem::path& defaultFolder,
         if (parsed.status == json::ReadStatus::Ok &&
             CheckShootPattern(parsed.root) == ShootFileStatus::Ok)
             continue;
+        // One that cannot be read (no permission, too large, not a regular
+        // file) is not known to be damaged: it is left as it is.
+        if (parsed.status == json::ReadStatus::Unreadable)
+            continue;
         // Whatever the user had is kept aside before the factory copy goes in.
         const bool damaged =
             parsed.status == json::ReadStatus::Ok || parsed.status == json::ReadStatus::Malformed;

@@ -92,8 +92,9 @@ CopyResult CopyPatternFile(const std::filesystem::path& source,
 CopyResult ResetPatternFile(const std::filesystem::path& defaultFolder,
                             const std::filesystem::path& folder, int gun);
 
-// Makes every gun's user file a pattern: one that gives no value, or is no
-// pattern, is replaced by the factory copy (the damaged one set aside first).
+// Makes every gun's user file a pattern: one that is missing, empty or no
+// pattern is replaced by the factory copy (the damaged one set aside first);
+// one that cannot be read (no permission, too large, a FIFO) is left alone.
 void RepairPatternFiles(const std::filesystem::path& defaultFolder,
                         const std::filesystem::path& folder);
 

@@ -1,7 +1,12 @@
 #include "ui/image_cache.h"
 
 #include "platform/debug_out.h"
+#include "platform/file_io.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QIcon>
 #include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -11,8 +16,21 @@
 namespace kx::ui {
 namespace {
 
+// The image file's bytes through the program's one reader (never blocking, regular
+// files within the size limit); empty when it cannot be read.
+QByteArray ReadImageFile(const QString& path) {
+    fileio::FileBytes file = fileio::ReadFileBytes(
+        std::filesystem::path(QFile::encodeName(path).toStdString()), fileio::kMaxDataFileSize);
+    if (file.status != fileio::ReadStatus::Ok)
+        return {};
+    return QByteArray(file.bytes.data(), static_cast<qsizetype>(file.bytes.size()));
+}
+
 std::shared_ptr<CImageCache::Entry> LoadSvg(const QString& path) {
-    auto svg = std::make_shared<QSvgRenderer>(path);
+    const QByteArray bytes = ReadImageFile(path);
+    if (bytes.isEmpty())
+        return nullptr;
+    auto svg = std::make_shared<QSvgRenderer>(bytes);
     if (!svg->isValid())
         return nullptr;
     auto entry = std::make_shared<CImageCache::Entry>();
@@ -28,7 +46,14 @@ std::shared_ptr<CImageCache::Entry> LoadSvg(const QString& path) {
 }
 
 std::shared_ptr<CImageCache::Entry> LoadRaster(const QString& path) {
-    QImageReader reader(path);
+    QByteArray bytes = ReadImageFile(path);
+    if (bytes.isEmpty())
+        return nullptr;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    // The name's suffix is a hint, as it is when Qt reads by path; the content decides.
+    QImageReader reader(&buffer, QFileInfo(path).suffix().toLatin1());
+    reader.setDecideFormatFromContent(true);
     QImage image = reader.read();
     if (image.isNull())
         return nullptr;
@@ -70,6 +95,12 @@ QImage Tint(const QImage& shape, QRgb colour, int alpha) {
 }
 
 } // namespace
+
+QIcon IconFromFile(const QString& path) {
+    const fileio::ReadStatus status = fileio::CheckReadableFile(
+        std::filesystem::path(QFile::encodeName(path).toStdString()), fileio::kMaxDataFileSize);
+    return status == fileio::ReadStatus::Ok ? QIcon(path) : QIcon();
+}
 
 const QImage& CImageCache::Tinted(const QImage& shape, QRgb colour, int alpha) {
     alpha = std::clamp(alpha, 0, 255);

@@ -10,9 +10,15 @@
 #include "ui/ui_attr.h"
 #include <memory>
 
+class QIcon;
 class QSvgRenderer;
 
 namespace kx::ui {
+
+// An icon from an image file (PNG, SVG ...), which Qt reads by path when it is
+// drawn: null unless the file is a regular file within the size limit, so a
+// FIFO or a device in its place is never opened.
+QIcon IconFromFile(const QString& path);
 
 class CImageCache {
 public:

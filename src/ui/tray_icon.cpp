@@ -1,5 +1,6 @@
 #include "ui/tray_icon.h"
 
+#include "ui/image_cache.h"
 #include "ui/window_impl_base.h"
 
 #include <QIcon>
@@ -16,7 +17,7 @@ CTrayIcon::~CTrayIcon() {
 bool CTrayIcon::CreateTrayIcon(const QString& iconFile, const QString& tooltip, Handler handler) {
     DeleteTrayIcon();
     m_handler = std::move(handler);
-    m_icon = std::make_unique<QSystemTrayIcon>(QIcon(iconFile));
+    m_icon = std::make_unique<QSystemTrayIcon>(IconFromFile(iconFile));
     m_icon->setToolTip(tooltip);
     QObject::connect(m_icon.get(), &QSystemTrayIcon::activated, m_icon.get(),
                      [this](QSystemTrayIcon::ActivationReason reason) {
@@ -81,7 +82,7 @@ QString CTrayIcon::GetTooltipText() const {
 
 void CTrayIcon::SetIcon(const QString& iconFile) {
     if (m_icon)
-        m_icon->setIcon(QIcon(iconFile));
+        m_icon->setIcon(IconFromFile(iconFile));
 }
 
 void CTrayIcon::SimulateClick(Click click) {

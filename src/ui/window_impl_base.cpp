@@ -2,6 +2,7 @@
 
 #include "platform/debug_out.h"
 #include "ui/control_ui.h"
+#include "ui/image_cache.h"
 #include "ui/window_host.h"
 
 #include <QEventLoop>
@@ -203,7 +204,7 @@ void WindowImplBase::CenterWindow() {
 void WindowImplBase::SetIcon(const QString& image) {
     CResourceContext* ctx = m_pm.GetResourceContext();
     if (m_host && ctx)
-        m_host->setWindowIcon(QIcon(ctx->ResolveImage(image)));
+        m_host->setWindowIcon(IconFromFile(ctx->ResolveImage(image)));
 }
 
 QWidget* WindowImplBase::GetHWND() const {

@@ -1,7 +1,11 @@
 #include "ui/xml_node.h"
 
+#include "platform/file_io.h"
+
 #include <QFile>
 #include <QXmlStreamReader>
+
+#include <cstring>
 
 namespace kx::ui {
 
@@ -70,13 +74,31 @@ bool ParseXml(const QByteArray& text, XmlNode* root, QString* error) {
     return true;
 }
 
+namespace {
+
+QString ReadFailure(const fileio::FileBytes& file) {
+    if (file.status == fileio::ReadStatus::Missing)
+        return QStringLiteral("cannot open: no such file");
+    if (file.error != 0)
+        return QStringLiteral("cannot open: ") + QString::fromLocal8Bit(std::strerror(file.error));
+    return QStringLiteral("cannot open: not a regular file of at most %1 bytes")
+        .arg(fileio::kMaxLayoutFileSize);
+}
+
+} // namespace
+
 bool ParseXmlFile(const QString& path, XmlNode* root, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = path + QStringLiteral(": cannot open: ") + file.errorString();
+    // The program's one reader: never blocks on a FIFO, never reads a device
+    // or a file past the size limit.
+    const fileio::FileBytes file = fileio::ReadFileBytes(
+        std::filesystem::path(QFile::encodeName(path).toStdString()), fileio::kMaxLayoutFileSize);
+    if (file.status != fileio::ReadStatus::Ok && file.status != fileio::ReadStatus::Empty) {
+        *error = path + QStringLiteral(": ") + ReadFailure(file);
         return false;
     }
-    if (!ParseXml(file.readAll(), root, error)) {
+    const QByteArray text =
+        QByteArray::fromRawData(file.bytes.data(), static_cast<qsizetype>(file.bytes.size()));
+    if (!ParseXml(text, root, error)) {
         *error = path + QStringLiteral(": ") + *error;
         return false;
     }

@@ -1,6 +1,6 @@
 #include "update/update_server.h"
 
-#include <QSettings>
+#include "platform/settings_file.h"
 
 #include <cstdlib>
 
@@ -9,11 +9,10 @@ namespace kx::update {
 std::string UpdateBaseUrl(const std::string& settingsFile) {
     if (const char* env = std::getenv("KESTRELIX_UPDATE_URL"); env && *env)
         return env;
-    const QSettings settings =
-        settingsFile.empty()
-            ? QSettings(QSettings::IniFormat, QSettings::UserScope, "Kestrelix", "Kestrelix")
-            : QSettings(QString::fromStdString(settingsFile), QSettings::IniFormat);
-    return settings.value("UpdateUrl", QStringLiteral(KX_UPDATE_URL)).toString().toStdString();
+    const SettingsFile settings(SettingsFileOrUser(settingsFile));
+    return settings.Value(QStringLiteral("UpdateUrl"), QStringLiteral(KX_UPDATE_URL))
+        .toString()
+        .toStdString();
 }
 
 } // namespace kx::update

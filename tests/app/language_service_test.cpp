@@ -1,5 +1,6 @@
 #include "app/language_service.h"
 
+#include "support/hostile_files.h"
 #include "support/temp_dir.h"
 #include "ui/control_ui.h"
 #include "ui/label_button_ui.h"
@@ -10,7 +11,12 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace kx {
 namespace {
@@ -100,6 +106,77 @@ TEST_F(LanguageServiceTest, MissingOrBrokenTableNeverOverwritesTheStoredLanguage
         EXPECT_FALSE(service.ApplyLanguage(0));
         EXPECT_EQ(Stored().toInt(), 2052) << content;
     }
+}
+
+// "Kestrelix.ini" as something the program must not read or write: the stored
+// language reads as none, a switch still applies, nothing waits and the file
+// is left as it was.
+TEST_F(LanguageServiceTest, ASettingsFileThatIsNoFileGivesTheDefaultAndIsLeftAlone) {
+    const std::filesystem::path ini = m_dir / "Kestrelix.ini";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        bool byPermissionOnly = false;
+    } forms[] = {
+        {"a FIFO", [&] { ASSERT_TRUE(test::MakeFifo(ini)); }},
+        {"100 MB", [&] { test::MakeSparseFile(ini, 100u << 20, "[General]\nLANGUAGE=2052\n"); }},
+        {"a folder", [&] { std::filesystem::create_directory(ini); }},
+        {"no read permission",
+         [&] {
+             std::ofstream(ini) << "[General]\nLANGUAGE=2052\n";
+             std::filesystem::permissions(ini, std::filesystem::perms::owner_write);
+         },
+         true},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.what);
+        if (form.byPermissionOnly && test::RootReadsEverything()) {
+            std::cout << "[ skipped  ] " << form.what << ": root reads any file\n";
+            continue;
+        }
+        std::filesystem::remove_all(ini);
+        form.make();
+        const test::FileIdentity before = test::IdentityOf(ini);
+        test::FifoWatchdog watchdog({ini});
+        LanguageService service = Service();
+        EXPECT_EQ(service.ReadLanguageIndex(), 0) << "the default language";
+        EXPECT_TRUE(service.ApplyLanguage(1));
+        EXPECT_FALSE(service.StoreLanguageId(9));
+        EXPECT_TRUE(watchdog.Finish()) << "the window waited for Kestrelix.ini";
+        EXPECT_EQ(m_label->GetText(), QString::fromUtf8("你好")) << "the switch applies";
+        EXPECT_EQ(test::IdentityOf(ini), before) << "Kestrelix.ini is left as it was";
+        EXPECT_FALSE(std::filesystem::exists(m_dir / "Kestrelix.ini.bak"));
+    }
+}
+
+TEST_F(LanguageServiceTest, ASettingsFileThatDidNotParseIsKeptAsBakBeforeItIsRewritten) {
+    const std::string damaged = "[General]\nLANGUAGE=2052\nUpdateUrl=http://mine\nstray words\n";
+    std::ofstream(m_dir / "Kestrelix.ini") << damaged;
+    LanguageService service = Service();
+    EXPECT_EQ(service.ReadLanguageIndex(), 1) << "what parsed is used";
+    ASSERT_TRUE(service.ApplyLanguage(0));
+    EXPECT_EQ(Stored().toInt(), 520);
+    EXPECT_EQ(QSettings(Settings(), QSettings::IniFormat).value("UpdateUrl").toString(),
+              "http://mine");
+    EXPECT_EQ(test::FileText(m_dir / "Kestrelix.ini.bak"), damaged);
+}
+
+TEST_F(LanguageServiceTest, ALanguageFileThatIsNoFileLeavesTheTextsAndTheWindowGoesOn) {
+    const std::filesystem::path skin = m_dir / "skin";
+    std::filesystem::create_directory(skin);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KX_APP_FIXTURES "/skin/lan_a.xml"),
+                            QString::fromStdString(skin / "lan_a.xml")));
+    m_context.SetResourcePath(QString::fromStdString(skin.string()));
+    LanguageService service = Service();
+    ASSERT_TRUE(service.ApplyLanguage(0));
+    ASSERT_EQ(m_label->GetText(), "Hello");
+    const std::filesystem::path fifo = skin / "lan_b.xml";
+    ASSERT_TRUE(test::MakeFifo(fifo));
+    test::FifoWatchdog watchdog({fifo});
+    service.ApplyLanguage(1);
+    EXPECT_TRUE(watchdog.Finish()) << "the window waited for the language file";
+    EXPECT_EQ(m_label->GetText(), "Hello") << "the texts stay those of the last file read";
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
 TEST_F(LanguageServiceTest, FontsAreRebuiltOnlyAroundIndexesZeroTwoAndFifteen) {

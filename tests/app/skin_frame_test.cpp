@@ -1,5 +1,6 @@
 #include "app/skin_frame.h"
 
+#include "support/hostile_files.h"
 #include "support/temp_dir.h"
 #include "ui/label_button_ui.h"
 #include "ui/layouts.h"
@@ -8,6 +9,10 @@
 #include <QSettings>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 namespace kx {
 namespace {
@@ -76,6 +81,68 @@ TEST_F(SkinFrameTest, CustomImageIsPublishedOnlyWhenChosen) {
     ASSERT_EQ(m_seen.size(), 1u);
     EXPECT_EQ(m_seen[0].image, "/home/u/Pictures/me.png");
     EXPECT_TRUE(IniValue("IMAGE").isEmpty());
+}
+
+// "main.ini" as something the program must not read or write: the choice is
+// still published, the window does not wait, and the file is left as it was.
+TEST_F(SkinFrameTest, AMainIniThatIsNoFileIsLeftAloneAndTheWindowGoesOn) {
+    const std::filesystem::path ini = m_dir / "main.ini";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        bool byPermissionOnly = false;
+    } forms[] = {
+        {"a FIFO", [&] { ASSERT_TRUE(test::MakeFifo(ini)); }},
+        {"100 MB", [&] { test::MakeSparseFile(ini, 100u << 20, "[SKINIMAGE]\nFLAGS=0\n"); }},
+        {"a folder", [&] { std::filesystem::create_directory(ini); }},
+        {"no read permission",
+         [&] {
+             std::ofstream(ini) << "[SKINIMAGE]\nFLAGS=0\n";
+             std::filesystem::permissions(ini, std::filesystem::perms::owner_write);
+         },
+         true},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.what);
+        if (form.byPermissionOnly && test::RootReadsEverything()) {
+            std::cout << "[ skipped  ] " << form.what << ": root reads any file\n";
+            continue;
+        }
+        std::filesystem::remove_all(ini);
+        form.make();
+        const test::FileIdentity before = test::IdentityOf(ini);
+        m_seen.clear();
+        test::FifoWatchdog watchdog({ini});
+        Click("skin_image_btn", 1);
+        Click("skin_reset");
+        EXPECT_TRUE(watchdog.Finish()) << "the window waited for main.ini";
+        ASSERT_EQ(m_seen.size(), 2u) << "the choices are published all the same";
+        EXPECT_EQ(m_seen[0].image, "image/skins/glacier.svg");
+        EXPECT_EQ(test::IdentityOf(ini), before) << "main.ini is left as it was";
+        EXPECT_FALSE(std::filesystem::exists(m_dir / "main.ini.bak"));
+    }
+}
+
+TEST_F(SkinFrameTest, AMainIniLinkIsReplacedAndItsTargetNotWritten) {
+    const std::filesystem::path outside = m_dir / "outside";
+    std::filesystem::create_directory(outside);
+    std::ofstream(outside / "notes.txt") << "[Mine]\nkeep=1\n";
+    std::filesystem::create_symlink(outside / "notes.txt", m_dir / "main.ini");
+    Click("skin_image_btn", 1);
+    EXPECT_FALSE(std::filesystem::is_symlink(m_dir / "main.ini"));
+    EXPECT_EQ(test::FileText(outside / "notes.txt"), "[Mine]\nkeep=1\n")
+        << "nothing is written outside the data folder";
+    EXPECT_EQ(IniValue("IMAGE"), "image/skins/glacier.svg");
+    EXPECT_EQ(QSettings(Ini(), QSettings::IniFormat).value("Mine/keep").toInt(), 1)
+        << "what the file held is kept in the new one";
+}
+
+TEST_F(SkinFrameTest, AMainIniThatDidNotParseIsKeptAsBakBeforeItIsRewritten) {
+    const std::string damaged = "[SKINIMAGE]\nFLAGS=0\nsome words QSettings drops\n[Mine\nx=1\n";
+    std::ofstream(m_dir / "main.ini") << damaged;
+    Click("skin_image_btn", 1);
+    EXPECT_EQ(IniValue("FLAGS"), "1");
+    EXPECT_EQ(test::FileText(m_dir / "main.ini.bak"), damaged);
 }
 
 TEST(SkinBackground, ColourClearsTheImageAndAnImageClearsTheColour) {

@@ -1,6 +1,7 @@
 #include "macro/macro_library.h"
 
 #include "profile/json_helpers.h"
+#include "support/hostile_files.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace kx {
 namespace {
@@ -312,6 +314,82 @@ TEST_F(MacroLibraryTest, ImportNamesAndValidation) {
     json::WriteJsonFile(m_dir / "long.mac", many);
     EXPECT_EQ(lib.Import(m_dir / "long.mac"), MacroResult::InvalidFile);
     EXPECT_EQ(Fresh().Count(), 3);
+}
+
+// A macro file that is damaged shows as an empty macro; the first edit must not
+// take it with it: what can be read is kept as ".bak" first, what cannot be
+// read is not replaced at all. Nothing waits for a FIFO.
+TEST_F(MacroLibraryTest, TheFirstEditOverADamagedMacroFileKeepsIt) {
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        bool readable; // its bytes can be kept as ".bak"
+        bool byPermissionOnly = false;
+    } forms[] = {
+        {"not JSON", [](const fs::path& p) { std::ofstream(p) << "{ \"Events\": [ {"; }, true},
+        {"binary", [](const fs::path& p) { std::ofstream(p) << std::string("\x01\x02\0\xff", 4); },
+         true},
+        {"an array", [](const fs::path& p) { std::ofstream(p) << "[1, \"x\"]"; }, true},
+        {"Events not a list", [](const fs::path& p) { std::ofstream(p) << R"({"Events": 5})"; },
+         true},
+        {"events not objects",
+         [](const fs::path& p) {
+             std::ofstream(p) << R"({"Events": [1, "x", [2]], "Version": 64})";
+         },
+         true},
+        {"JSON null", [](const fs::path& p) { std::ofstream(p) << "null"; }, true},
+        {"over 64 MB",
+         [](const fs::path& p) { test::MakeSparseFile(p, json::kMaxJsonFileSize + 1, "{}"); },
+         false},
+        {"a FIFO", [](const fs::path& p) { ASSERT_TRUE(test::MakeFifo(p)); }, false},
+        {"mode 000",
+         [](const fs::path& p) {
+             std::ofstream(p) << R"({"Events": []})";
+             fs::permissions(p, fs::perms::none);
+         },
+         false, true},
+    };
+    MacroLibrary lib = Fresh();
+    ASSERT_EQ(lib.Add(), MacroResult::Ok);
+    const fs::path file = lib.MacroFile(0);
+    const fs::path backup = fileio::BackupPathFor(file);
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.what);
+        if (form.byPermissionOnly && test::RootReadsEverything()) {
+            std::cout << "[ skipped  ] " << form.what << ": root reads any file\n";
+            continue;
+        }
+        fs::remove_all(file);
+        fs::remove(backup);
+        form.make(file);
+        const std::string bytes = form.readable ? test::FileText(file) : std::string();
+        const test::FileIdentity before = test::IdentityOf(file);
+        std::vector<Json::Value> shown;
+        MacroResult saved = MacroResult::Ok;
+        EXPECT_TRUE(test::ReturnsPromptly(
+            [&] {
+                shown = lib.LoadEvents(0);
+                saved = lib.SaveEvents(0, {Event(10, 4, true, 7), Event(10, 4, false, 7)});
+            },
+            {file}))
+            << "blocked on the macro file";
+        if (form.readable) {
+            EXPECT_EQ(saved, MacroResult::Ok);
+            EXPECT_EQ(test::FileText(backup), bytes) << "the damaged file is kept as .bak";
+            EXPECT_EQ(lib.LoadEvents(0).size(), 2u);
+        } else {
+            EXPECT_EQ(saved, MacroResult::WriteFailed) << "the edit is refused, and says so";
+            EXPECT_EQ(test::IdentityOf(file), before) << "the file is left as it was";
+            EXPECT_FALSE(fs::exists(backup));
+        }
+        fs::permissions(file, fs::perms::owner_all, fs::perm_options::add);
+    }
+    // A sound macro file needs no copy.
+    fs::remove_all(file);
+    fs::remove(backup);
+    ASSERT_EQ(lib.SaveEvents(0, {Event(10, 4, true, 7)}), MacroResult::Ok);
+    ASSERT_EQ(lib.SaveEvents(0, {Event(10, 5, true, 7)}), MacroResult::Ok);
+    EXPECT_FALSE(fs::exists(backup));
 }
 
 TEST(MacroEvent, DeviceRecordBytes) {

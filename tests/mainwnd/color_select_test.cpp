@@ -5,9 +5,11 @@
 #include "panels/color_select_wnd.h"
 #include "profile/json_helpers.h"
 #include "profile/text_utils.h"
+#include "support/hostile_files.h"
 
 #include <QTimer>
 #include <filesystem>
+#include <fstream>
 
 namespace kx::test {
 namespace {
@@ -90,6 +92,110 @@ TEST_F(ColorSelectTest, EditsClampAndCancelKeepsTheColourButNotTheSavedSlots) {
     EXPECT_EQ(saved["coloroptioninfo"]["palletDialogcollectcoloroption"][0]["color"].asString(),
               "FFFF5000")
         << "a slot filled while the picker was open stays saved";
+}
+
+class ColorSelectFileTest : public ColorSelectTest {
+protected:
+    // What the user does in the picker that writes its file: a preset click
+    // (the presets are saved), then an empty slot filled by the next preset
+    // click (the saved slots are saved), then OK.
+    int PickAndSave(quint32& color) {
+        return Pick(color, [](panels::CColorSelectWnd& p) {
+            Select(p, "color_option_6");
+            Select(p, "collect_color_option_3");
+            Select(p, "color_option_2");
+            p.GetPaintManager().SendNotify(In(p, "okbtn"), QStringLiteral("click"));
+        });
+    }
+    void WriteUserFile(const std::string& text) const {
+        fs::create_directories(UserFile().parent_path());
+        std::ofstream(UserFile(), std::ios::binary | std::ios::trunc) << text;
+    }
+    fs::path Backup() const { return fs::path(UserFile()) += ".bak"; }
+};
+
+// Members of the wrong type anywhere in "color_option_info.config": the picker
+// opens, takes the clicks and saves them without aborting, and the file as it
+// was is kept as ".bak" before the first save rewrites it.
+TEST_F(ColorSelectFileTest, WrongTypedFilesNeverAbortThePickerAndAreKeptAsBak) {
+    const char* forms[] = {
+        R"({"coloroptioninfo":{"palletDialogcoloroption":[[1,"x"]]}})",
+        R"({"coloroptioninfo":{"palletDialogcollectcoloroption":[[1,"x"],5,"s",null,true]}})",
+        R"({"coloroptioninfo":{"palletDialogcollectcoloroption":[{"color":5,"UserData":[1]}]}})",
+        R"({"coloroptioninfo":{"palletDialogcollectcoloroption":[{"color":{"r":1},"UserData":"1"}]}})",
+        R"({"coloroptioninfo":{"palletDialogcoloroption":5,"palletDialogcollectcoloroption":"x"}})",
+        R"({"coloroptioninfo":{"palletDialogcoloroption_selectitem":"six",
+            "palletDialogcollectcoloroption_selectitem":[3]}})",
+        R"({"coloroptioninfo":[1,2]})",
+        R"({"coloroptioninfo":"text"})",
+        R"([1,"x"])",
+        R"("text")",
+        "5",
+        "null",
+        R"({ "coloroptioninfo": { "palletDialogcoloroption": [ {)",
+        "\x01\x02 not JSON at all",
+    };
+    for (const char* form : forms) {
+        SCOPED_TRACE(form);
+        WriteUserFile(form);
+        fs::remove(Backup());
+        quint32 color = 0xFF102030;
+        ASSERT_EQ(PickAndSave(color), 1) << "the picker ran to its end";
+        EXPECT_EQ(test::FileText(Backup()), form) << "the file as it was is kept";
+        const Json::Value saved = json::ParseJsonFile(UserFile());
+        const Json::Value& info = json::Member(saved, "coloroptioninfo");
+        EXPECT_EQ(json::ToString(json::Member(
+                      json::Element(json::Member(info, "palletDialogcollectcoloroption"), 3),
+                      "UserData")),
+                  "1")
+            << "the pick is saved";
+        EXPECT_EQ(json::IntMember(info, "palletDialogcoloroption_selectitem"), 2);
+    }
+    // A sound file is rewritten without a copy.
+    fs::remove(Backup());
+    quint32 color = 0xFF102030;
+    ASSERT_EQ(PickAndSave(color), 1);
+    EXPECT_FALSE(fs::exists(Backup()));
+}
+
+// A file the picker cannot read (a FIFO, past the size limit, no permission):
+// the picker opens at once with the default colours, its clicks are not saved,
+// and the file is left exactly as it was.
+TEST_F(ColorSelectFileTest, AFileThatCannotBeReadIsLeftAloneAndThePickerGoesOn) {
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        bool byPermissionOnly = false;
+    } forms[] = {
+        {"a FIFO", [](const fs::path& p) { ASSERT_TRUE(test::MakeFifo(p)); }},
+        {"over 64 MB",
+         [](const fs::path& p) { test::MakeSparseFile(p, json::kMaxJsonFileSize + 1, "{}"); }},
+        {"mode 000",
+         [](const fs::path& p) {
+             std::ofstream(p) << R"({"coloroptioninfo":{}})";
+             fs::permissions(p, fs::perms::none);
+         },
+         true},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.what);
+        if (form.byPermissionOnly && test::RootReadsEverything()) {
+            std::cout << "[ skipped  ] " << form.what << ": root reads any file\n";
+            continue;
+        }
+        fs::create_directories(UserFile().parent_path());
+        fs::remove_all(UserFile());
+        form.make(UserFile());
+        const test::FileIdentity before = test::IdentityOf(UserFile());
+        quint32 color = 0xFF102030;
+        test::FifoWatchdog watchdog({UserFile()});
+        const int result = PickAndSave(color);
+        EXPECT_TRUE(watchdog.Finish()) << "the picker waited for its file";
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(test::IdentityOf(UserFile()), before) << "the file is left as it was";
+        EXPECT_FALSE(fs::exists(Backup()));
+        fs::permissions(UserFile(), fs::perms::owner_all, fs::perm_options::add);
+    }
 }
 
 TEST_F(ColorSelectTest, ASecondPickWhileOneIsOpenFindsTheFirst) {

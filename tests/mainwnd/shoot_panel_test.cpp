@@ -10,8 +10,10 @@
 #include "panels/shoot_path_ui.h"
 #include "profile/json_helpers.h"
 #include "profile/shoot_data.h"
+#include "support/hostile_files.h"
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace kx::test {
@@ -126,6 +128,52 @@ TEST_F(ShootPanelTest, EditingABulletWritesTheFileAndRedrawsThePath) {
     Choose("mouse_perf_option_1", "click");
     EXPECT_TRUE(PageControl("mouse_side_column")->IsVisible());
     EXPECT_TRUE(PageControl("DPI_slider_0")->IsVisible());
+}
+
+// A pattern file the program cannot read (no permission, over 64 MB, a FIFO):
+// neither the panel's start nor the first edit replaces it, and the window
+// does not wait for it.
+TEST_F(ShootPanelTest, APatternFileThatCannotBeReadIsNeverReplacedByAnEdit) {
+    EmulatedDevice d = Live(DeviceModel::Mouse);
+    panels::CShootControlUI* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    const std::filesystem::path file = panel->GunFile(0);
+    const std::string mine = ReadText(file);
+    ASSERT_FALSE(mine.empty());
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        bool byPermissionOnly = false;
+    } forms[] = {
+        {"mode 000",
+         [&] {
+             WriteText(file, mine);
+             std::filesystem::permissions(file, std::filesystem::perms::none);
+         },
+         true},
+        {"over 64 MB", [&] { MakeSparseFile(file, json::kMaxJsonFileSize + 1, mine); }},
+        {"a FIFO", [&] { ASSERT_TRUE(MakeFifo(file)); }},
+    };
+    Choose("mouse_perf_option_4", "click");
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.what);
+        if (form.byPermissionOnly && RootReadsEverything()) {
+            std::cout << "[ skipped  ] " << form.what << ": root reads any file\n";
+            continue;
+        }
+        std::filesystem::remove_all(file);
+        form.make();
+        const FileIdentity before = IdentityOf(file);
+        FifoWatchdog watchdog({file});
+        panel->InitShootPanel(); // what the page's build does
+        Choose("bullet_op_3", "selectchanged");
+        PageControl("bullet_x_eidt")->SetText("9");
+        Send("bullet_delay_eidt", "killfocus");
+        EXPECT_TRUE(watchdog.Finish()) << "the window waited for the pattern file";
+        EXPECT_EQ(IdentityOf(file), before) << "the user's file is left as it was";
+        std::filesystem::permissions(file, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add);
+    }
 }
 
 TEST_F(ShootPanelTest, GunAndBulletStayInRange) {

@@ -6,6 +6,9 @@
 #include "device/protocol/shoot_defs.h"
 #include "profile/json_helpers.h"
 #include "profile/shoot_data.h"
+#include "support/hostile_files.h"
+
+#include <functional>
 
 namespace kx::test {
 namespace {
@@ -232,6 +235,56 @@ TEST_F(ShootDataTest, RepairKeepsPatternsAndSetsDamagedFilesAside) {
     // Without a factory file a reset leaves the user's pattern alone.
     EXPECT_EQ(ResetPatternFile(emptyFactory, Folder(), 0), CopyResult::Failed);
     EXPECT_EQ(ReadText(Path(ShootFileName(0))), "{\"Events\":[]}");
+}
+
+// A pattern file the program cannot read (no permission, past the size limit,
+// a FIFO) is not known to be damaged: neither the repair at start nor an edit
+// replaces it, and nothing waits for it.
+TEST_F(ShootDataTest, APatternFileThatCannotBeReadIsNeverReplaced) {
+    const std::filesystem::path file = Path(ShootFileName(0));
+    const std::string mine = ReadText(kFactory / ShootFileName(3));
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        bool byPermissionOnly = false;
+    } forms[] = {
+        {"mode 000",
+         [&] {
+             WriteText(file, mine);
+             std::filesystem::permissions(file, std::filesystem::perms::none);
+         },
+         true},
+        {"over 64 MB", [&] { MakeSparseFile(file, json::kMaxJsonFileSize + 1, mine); }},
+        {"a FIFO", [&] { ASSERT_TRUE(MakeFifo(file)); }},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.what);
+        if (form.byPermissionOnly && RootReadsEverything()) {
+            std::cout << "[ skipped  ] " << form.what << ": root reads any file\n";
+            continue;
+        }
+        std::filesystem::remove_all(file);
+        form.make();
+        const FileIdentity before = IdentityOf(file);
+        bool saved = true;
+        EXPECT_TRUE(ReturnsPromptly(
+            [&] {
+                RepairPatternFiles(kFactory, Folder());
+                saved = SaveBulletToFile(file, 0, {true, false, 3, 4, 50});
+            },
+            {file}))
+            << "blocked on the pattern file";
+        EXPECT_FALSE(saved) << "an edit is refused rather than written over the file";
+        EXPECT_EQ(IdentityOf(file), before) << "the user's file is left as it was";
+        int aside = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(Folder()))
+            aside += entry.path().filename().string().find(".damaged-") != std::string::npos;
+        EXPECT_EQ(aside, 0);
+        // The other guns were repaired as usual.
+        EXPECT_EQ(ReadText(Path(ShootFileName(1))), ReadText(kFactory / ShootFileName(1)));
+        std::filesystem::permissions(file, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add);
+    }
 }
 
 } // namespace

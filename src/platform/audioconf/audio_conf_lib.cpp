@@ -3,8 +3,8 @@
 #include "platform/audioconf/absent_conf_lib.h"
 #include "platform/audioconf/alsa_conf_lib.h"
 #include "platform/audioconf/simulated_chip.h"
+#include "platform/settings_file.h"
 
-#include <QSettings>
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -89,12 +89,9 @@ std::unique_ptr<AudioConfLib> CreateAudioConfLib(std::string_view backend) {
 }
 
 std::string ConfiguredBackend(const std::string& settingsFile) {
-    const QSettings settings =
-        settingsFile.empty()
-            ? QSettings(QSettings::IniFormat, QSettings::UserScope, "Kestrelix", "Kestrelix")
-            : QSettings(QString::fromStdString(settingsFile), QSettings::IniFormat);
+    const SettingsFile settings(SettingsFileOrUser(settingsFile));
     const QString name =
-        settings.value(QStringLiteral("Headset/AudioConfig"), QStringLiteral("simulated"))
+        settings.Value(QStringLiteral("Headset/AudioConfig"), QStringLiteral("simulated"))
             .toString()
             .trimmed()
             .toLower();

@@ -1,11 +1,11 @@
 #include "platform/desktop/autostart.h"
 
 #include "platform/app_paths.h"
+#include "platform/file_io.h"
 
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
@@ -80,9 +80,10 @@ std::string AutostartEntryText(const fs::path& program) {
 }
 
 bool IsAutostartEnabled(const fs::path& entry) {
-    std::ifstream in(entry);
-    if (!in)
+    const fileio::FileBytes file = fileio::ReadFileBytes(entry, fileio::kMaxSettingsFileSize);
+    if (file.status != fileio::ReadStatus::Ok && file.status != fileio::ReadStatus::Empty)
         return false;
+    std::istringstream in(file.bytes);
     for (std::string line; std::getline(in, line);)
         if (line == "Hidden=true")
             return false;
@@ -106,23 +107,7 @@ bool SetAutostart(const fs::path& entry, bool on, const fs::path& program) {
         return false;
     fs::create_directories(entry.parent_path(), ec);
     // A half-written entry must never be what the session reads at login.
-    const fs::path temp =
-        entry.parent_path() / ("." + entry.filename().string() + "." + std::to_string(getpid()));
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            fs::remove(temp, ec);
-            return false;
-        }
-    }
-    fs::rename(temp, entry, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return false;
-    }
-    return true;
+    return fileio::WriteFileAtomic(entry, text);
 }
 
 bool SetAutostart(bool on) {
