@@ -58,6 +58,8 @@ const std::vector<CMainWnd::Route>& CMainWnd::Routes() {
         for (const char* type : {"valuechanged", "movevaluechanged", "killfocus"})
             for (const char* n : valuePrefixes)
                 r.push_back({type, n, true, true, 0, nullptr});
+        // A typed DPI is taken on Enter as well as when the box loses the focus.
+        r.push_back({"return", "DPI_edit_", true, true, 0, &W::OnSystemSetting});
         // The mouse page's stage, pointer and tab controls go to the selected device.
         for (const char* n :
              {"DPI_enable_check_", "DPI_select_check_", "mouse_device_seting_option_"})

@@ -9,6 +9,7 @@
 #include "panels/device_profile_ui.h"
 #include "panels/key_set_control_ui.h"
 #include "profile/json_helpers.h"
+#include "support/user_input.h"
 
 #include <QTimer>
 
@@ -135,6 +136,27 @@ TEST_F(MousePageWndTest, PageEditsReachTheMouseOnEitherLink) {
         d.device->Unplug();
         ASSERT_TRUE(WaitUntil([this] { return !MouseEntry()->IsShown(); }));
     }
+}
+
+// A DPI typed into a stage's box reaches the mouse on Enter, while the box
+// still has the focus; leaving the box afterwards sends nothing more.
+TEST_F(MousePageWndTest, ATypedDpiIsTakenOnEnter) {
+    m_wnd->ShowWindow(true);
+    EmulatedDevice d = Live(DeviceModel::Mouse);
+    ASSERT_TRUE(ClickLikeAUser(PageControl("cursor_Op_tab")));
+    Finish();
+    ui::CControlUI* edit = PageControl("DPI_edit_1");
+    ASSERT_TRUE(TypeLikeAUser(edit, QStringLiteral("2100")));
+    Finish();
+    EXPECT_TRUE(edit->hasFocus() || edit->isAncestorOf(QApplication::focusWidget()))
+        << "the box keeps the focus";
+    const int x = StageX(Stored(d), 1);
+    EXPECT_EQ(model::DpiOfPosition(Mouse()->Scale(), x), 2100);
+    d.log->Clear();
+    ASSERT_TRUE(ClickLikeAUser(PageControl("DPI_edit_2"))); // the focus moves on
+    Finish();
+    for (const proto::Frame& f : d.log->Requests())
+        EXPECT_NE(f[proto::kOffCommand], proto::kCmdWriteProfileData) << "written again";
 }
 
 TEST_F(MousePageWndTest, ChosenProfileReachesTheMouse) {

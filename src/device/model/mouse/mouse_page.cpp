@@ -488,9 +488,13 @@ bool CCorvantaMouseDevice::OnSystemSettingNotify(ui::TNotifyUI& msg) {
         ShowDpiStageValue(n, p);
         setX(n, p);
         StoreStagesAndSend();
-    } else if (Is(name, "DPI_edit_") && stageRow && type == QLatin1String("killfocus")) {
+    } else if (Is(name, "DPI_edit_") && stageRow &&
+               (type == QLatin1String("killfocus") || type == QLatin1String("return"))) {
         const int p = GetDpiEditPosition(n);
         ShowDpiStageValue(n, p);
+        // Enter and the focus leaving both end an edit: the second changes nothing.
+        if (p == stageCopy(n)[static_cast<std::size_t>(n)].x)
+            return true;
         setX(n, p);
         StoreStagesAndSend();
     } else if (Is(name, "polling_rate_option_") && type == QLatin1String("selectchanged")) {
