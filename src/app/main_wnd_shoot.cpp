@@ -95,10 +95,15 @@ void CMainWnd::OnShootControl(ui::TNotifyUI&, int action) {
         return path.toStdString();
     };
     switch (action) {
+    // A direction is part of the bullet: kept at once, as an edit is.
     case kShootXDirection:
-        return panel->UpdateXDirectionText();
+        panel->UpdateXDirectionText();
+        panel->SaveBullet();
+        return;
     case kShootYDirection:
-        return panel->UpdateYDirectionText();
+        panel->UpdateYDirectionText();
+        panel->SaveBullet();
+        return;
     case kShootSaveBullet:
         panel->SaveBullet();
         return;

@@ -11,6 +11,7 @@
 #include "profile/json_helpers.h"
 #include "profile/shoot_data.h"
 #include "support/hostile_files.h"
+#include "support/user_input.h"
 
 #include <fstream>
 #include <functional>
@@ -113,13 +114,22 @@ TEST_F(ShootPanelTest, EditingABulletWritesTheFileAndRedrawsThePath) {
     EXPECT_EQ(path->SelectedBullet(), 3);
     EXPECT_EQ(path->Path().size(), 31u);
 
-    // A direction toggled without touching an edit only changes the check's text.
-    const std::string before = ReadText(panel->GunFile(0));
-    Choose("bullet_y_check", "selectchanged");
+    // A direction ticked by the user, with no edit touched, is the bullet's at
+    // once: in the file, in the picture, and still ticked on coming back.
+    m_wnd->ShowWindow(true);
+    m_wnd->GetHWND()->resize(1000, 640);
+    QCoreApplication::processEvents();
+    const std::vector<shoot::PathPoint> pathBefore = path->Path();
+    ASSERT_TRUE(ClickLikeAUser(PageControl("bullet_y_check")));
+    EXPECT_TRUE(Mouse()->WaitForCommands());
     EXPECT_EQ(PageControl("bullet_y_check")->GetText(), Text("mouse_move_to_up_text"));
-    Send("bullet_selected_next", "click");
+    EXPECT_TRUE(shoot::ReadBullet(json::ParseJsonFile(panel->GunFile(0)), 3).up);
+    EXPECT_NE(path->Path(), pathBefore) << "the picture follows";
+    ASSERT_TRUE(ClickLikeAUser(PageControl("bullet_selected_next")));
     EXPECT_EQ(panel->CurrentBullet(), 4);
-    EXPECT_EQ(ReadText(panel->GunFile(0)), before);
+    ASSERT_TRUE(ClickLikeAUser(PageControl("bullet_selected_prev")));
+    EXPECT_EQ(panel->CurrentBullet(), 3);
+    EXPECT_TRUE(dynamic_cast<ui::COptionUI*>(PageControl("bullet_y_check"))->IsSelected());
 
     Choose("shoot_gun_op_2", "selectchanged");
     EXPECT_EQ(panel->CurrentGun(), 2);
