@@ -4,6 +4,7 @@
 #include "platform/debug_out.h"
 #include "ui/kx_ui.h"
 
+#include <QMouseEvent>
 #include <QSignalBlocker>
 
 namespace kx::panels {
@@ -206,6 +207,18 @@ bool CDeviceOptionUI::Activate() {
     if (ui::CPaintManagerUI* pm = GetManager())
         pm->SendNotify(this, ui::notify::kSelectChanged);
     return true;
+}
+
+void CDeviceOptionUI::mousePressEvent(QMouseEvent* event) {
+    event->setAccepted(event->button() == Qt::LeftButton);
+}
+
+void CDeviceOptionUI::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
+        return;
+    ui::COptionUI* option = SelectOption();
+    if (option && option->IsVisible() && option->IsEnabled() && !option->IsSelected())
+        option->Selected(true, true);
 }
 
 void CDeviceOptionUI::DoEvent(ui::TEventUI& event) {

@@ -42,6 +42,9 @@ public:
     void* GetInterface(const QString& name) override;
     void DoEvent(ui::TEventUI& event) override;
     bool Activate() override;
+    // A click anywhere on the entry (its name too, not only the icon) selects it.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
     void SetEntryType(int type, int role);
     int GetEntryType() const { return m_type; }

@@ -4,6 +4,7 @@
 
 #include "app/hook_dispatch.h"
 #include "app/program_bus.h"
+#include "support/user_input.h"
 
 namespace kx::test {
 namespace {
@@ -102,6 +103,26 @@ TEST_F(MainWndTest, LightControlButtonTogglesEveryDeviceAndAnnouncesIt) {
         EXPECT_EQ(m_wnd->LightControl(), c.after) << c.kind << "," << c.on;
     }
     EXPECT_EQ(announced.size(), 2);
+}
+
+// A device is chosen by a click on its name in the selector bar, not only on
+// its icon.
+TEST_F(MainWndTest, ClickingADevicesNameSelectsIt) {
+    EmulatedDevice kb = Emulate(DeviceModel::Keyboard);
+    EmulatedDevice mouse = Emulate(DeviceModel::Mouse);
+    ASSERT_TRUE(WaitUntil([this] { return KeyboardLive(); }));
+    m_wnd->ShowWindow(true);
+    m_wnd->GetHWND()->resize(1000, 640);
+    QCoreApplication::processEvents();
+    panels::CDeviceOptionUI* mouseEntry = m_wnd->Entry(m_wnd->EntryOfPage(kPageMouse));
+    ASSERT_TRUE(WaitUntil([&] { return mouseEntry->IsShown(); }));
+    m_wnd->ShowEntry(KeyboardEntry(), true, true);
+    ASSERT_EQ(m_wnd->SelectedDevice(), Keyboard());
+    ui::CControlUI* name =
+        m_wnd->GetPaintManager().FindSubControlByName(mouseEntry, "device_select_name");
+    ASSERT_TRUE(ClickLikeAUser(name));
+    EXPECT_TRUE(WaitUntil([&] { return m_wnd->SelectedDevice() == mouseEntry->GetDevice(); }));
+    EXPECT_TRUE(mouseEntry->GetDevice()->IsVisible()) << "its page is shown";
 }
 
 } // namespace
