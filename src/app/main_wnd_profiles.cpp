@@ -222,8 +222,7 @@ void CMainWnd::SwitchProfile(model::CCorvantaUSBDevice* device, panels::CDeviceP
     device->LoadProfile();
     device->OnMacroListChanged();
     device->RefreshPage();
-    if (device->GetDeviceType() == kTypeKeyboard)
-        HideKeyAssignment(device); // the key edited belonged to the old profile
+    HideKeyAssignment(device); // the key edited belonged to the old profile
     device->WriteProfileRecord();
     WriteMacrosAndKeys(device);
 }
@@ -269,8 +268,7 @@ ProfileResult CMainWnd::ResetProfile(model::CCorvantaUSBDevice* device,
     const int type = device->GetDeviceType();
     if (type != kTypeKeyboard && type != kTypeMouse)
         return reset;
-    if (type == kTypeKeyboard)
-        HideKeyAssignment(device);
+    HideKeyAssignment(device); // the key edited showed the profile before the reset
     // A reset profile's key colours reach the device whatever the mode.
     WriteMacrosAndKeys(device, [device, type](int) {
         if (type == kTypeKeyboard)

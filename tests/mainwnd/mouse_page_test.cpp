@@ -212,6 +212,12 @@ TEST_F(MousePageWndTest, KeyTabHostsTheKeyAssignmentPanel) {
     EXPECT_FALSE(panel->IsEditorShown()) << "the only left button keeps its function";
     Send("key_3", QStringLiteral("click"));
     EXPECT_TRUE(panel->IsEditorShown());
+    // A profile reset takes away the key being edited, as on the keyboard.
+    Send("profile_fun_spread_btn", QStringLiteral("click"));
+    Send("device_reset_btn", QStringLiteral("click"));
+    EXPECT_FALSE(panel->IsEditorShown()) << "the editor still shows the key before the reset";
+    Send("key_3", QStringLiteral("click"));
+    EXPECT_TRUE(panel->IsEditorShown());
     Choose("deng_Op_tab");
     EXPECT_FALSE(panel->IsVisible()) << "the lighting tab shows the lighting panel";
 }
