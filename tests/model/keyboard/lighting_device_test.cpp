@@ -129,6 +129,33 @@ TEST_F(LightingTest, ModeNineteenReadsAndWritesItsGroupAtGroupTimes512) {
     EXPECT_EQ(d.core->Area(emu::MemoryArea::Colors, 2), otherGroup) << "other groups untouched";
 }
 
+// A profile's group may colour keys this keyboard does not have (another
+// layout's, or the template's): they stay dark in the picture, as they are
+// on the device, however the group comes in (here: again after a relink).
+TEST_F(LightingTest, KeysWithoutAnLedShowNoColourFromTheProfilesGroup) {
+    auto d = Emulate(DeviceModel::Keyboard);
+    Connect(d);
+    m_page->SelectCustomGroup(5);
+    m_page->Profile().WriteProfileColors(std::vector<PerKeyColor>(170, {200, 10, 10, 255}), 5);
+    ApplyMode(1);
+    ApplyMode(19);
+    const std::vector<bool> owned = OwnedLeds(m_page->Maps());
+    int withLed = 0, without = 0;
+    for (int p = 0; p < 126; ++p) {
+        const std::uint8_t led = m_page->Maps().ledOf[std::size_t(p)];
+        const PerKeyColor c = m_page->GetPreviewColor(p);
+        if (led != kNoLed && led < m_page->KeySlotCount()) {
+            ++withLed;
+            EXPECT_EQ((Rgb{c.red, c.green, c.blue}), (Rgb{200, 10, 10})) << "key " << p;
+        } else {
+            ++without;
+            EXPECT_EQ((Rgb{c.red, c.green, c.blue}), (Rgb{0, 0, 0})) << "key " << p;
+        }
+    }
+    EXPECT_GT(withLed, 0);
+    EXPECT_GT(without, 0) << "the emulated keyboard lacks some keys of the picture";
+}
+
 TEST_F(LightingTest, PaintingOutsideModeNineteenChangesNothing) {
     auto d = Emulate(DeviceModel::Keyboard);
     Connect(d);

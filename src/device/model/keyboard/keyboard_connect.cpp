@@ -342,6 +342,7 @@ void CCorvantaKeyboardDevice::LoadCustomColors() {
         std::lock_guard lock(m_previewLock);
         std::copy_n(colors.begin(), std::min(colors.size(), m_previewColors.size()),
                     m_previewColors.begin());
+        DarkenKeysWithoutLed(m_maps, KeySlotCount(), m_previewColors);
         m_previewVersion.fetch_add(1, std::memory_order_release);
     }
     if (ILightPanel* panel = LightPanel())

@@ -56,6 +56,12 @@ void TakeCustomColorTable(const ColorTable& table, const KeyMaps& maps, int slot
         }
 }
 
+void DarkenKeysWithoutLed(const KeyMaps& maps, int slotCount, std::span<PerKeyColor> colors) {
+    for (std::size_t p = 0; p < colors.size(); ++p)
+        if (!LedBytes(maps, p, slotCount))
+            colors[p] = PerKeyColor{0, 0, 0, colors[p].alpha};
+}
+
 int ColorTableLength(int slotCount) {
     return std::clamp(slotCount * 3, 0, static_cast<int>(kColorTableBytes));
 }

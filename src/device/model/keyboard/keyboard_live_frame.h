@@ -25,5 +25,8 @@ void TakeCustomColorTable(const ColorTable& table, const KeyMaps& maps, int slot
                           std::span<PerKeyColor> colors);
 // The bytes a table of N LEDs takes on the wire, never more than the table holds.
 int ColorTableLength(int slotCount);
+// Positions this keyboard has no LED for show no colour (a profile may hold
+// colours for keys of another layout).
+void DarkenKeysWithoutLed(const KeyMaps& maps, int slotCount, std::span<PerKeyColor> colors);
 
 } // namespace kx::model
