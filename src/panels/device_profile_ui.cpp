@@ -25,8 +25,13 @@ struct TabVisibility {
 
 const std::vector<TabVisibility>& TabTable() {
     static const std::vector<TabVisibility> table = {
-        {1, {5}, {}},          {3, {5, 3, 4, 2}, {}},        {4, {5, 3, 2}, {}},
-        {5, {5, 3, 4, 2}, {}}, {7, {5, 3, 4, 2}, {6, 7, 8}},
+        {1, {5}, {}},
+        {3, {5, 3, 4, 2}, {}},
+        {4, {5, 3, 2}, {}},
+        // The headset's surround tab stays hidden: the audio chip serves no
+        // control for it (its start-up only switches the effect off).
+        {5, {5, 3, 4, 2}, {}},
+        {7, {5, 3, 4, 2}, {6, 7}},
     };
     return table;
 }

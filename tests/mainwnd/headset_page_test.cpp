@@ -112,6 +112,12 @@ TEST_F(HeadsetPageTest, ArrivesWithItsPanelsAndTheChipsState) {
     EXPECT_EQ(Panel()->GetMicLevel(), 80);
     EXPECT_EQ(Panel()->GetEqType(), 5) << "the template's flat preset";
     EXPECT_TRUE(m_asked.empty());
+    // Its tabs: lighting, voice and the voice changer; no tab without a control in it.
+    m_wnd->ShowWindow(true);
+    QCoreApplication::processEvents();
+    for (const char* tab : {"deng_Op_tab", "6533_voice_Op_tab", "magic_Op_tab"})
+        EXPECT_TRUE(Control(QString::fromLatin1(tab))->IsVisible()) << tab;
+    EXPECT_FALSE(Control("Virtual7.1_Op_tab")->IsVisible()) << "a tab holding only a sentence";
 }
 
 TEST_F(HeadsetPageTest, PresetSixWritesItsBandsAndStoresThem) {
