@@ -337,7 +337,8 @@ TEST_P(NoTrayHintTest, CloseMinimisesAndTheHintWaitsUntilTheUserActs) {
     EXPECT_FALSE(Hint()->IsVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktop, NoTrayHintTest, ::testing::Values("no_tray_hint", "cloudbtn"),
+INSTANTIATE_TEST_SUITE_P(Desktop, NoTrayHintTest,
+                         ::testing::Values("no_tray_hint", "device_select_next"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });

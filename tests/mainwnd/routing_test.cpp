@@ -79,6 +79,23 @@ TEST_F(MainWndTest, RoutesNeedingADeviceDoNothingWithoutOne) {
     EXPECT_EQ(Keyboard()->GetSelectionValue(0), -1);
 }
 
+// A button the user can see does something: the title bar's game mode, cloud
+// and screen lighting buttons have no route, so they are not shown.
+TEST_F(MainWndTest, TitleBarShowsOnlyButtonsThatDoSomething) {
+    m_wnd->ShowWindow(true);
+    ASSERT_TRUE(WaitUntil([this] { return m_wnd->GetHWND()->isVisible(); }));
+    ui::CPaintManagerUI& pm = m_wnd->GetPaintManager();
+    for (const char* name : {"gamemodebtn", "cloudbtn", "smarteyesbtn"}) {
+        if (ui::CControlUI* button = pm.FindControl(name)) {
+            EXPECT_FALSE(button->isVisible()) << name << " is shown and does nothing";
+        }
+    }
+    // Its working neighbours are within reach: the title bar itself is shown.
+    for (const char* name :
+         {"music_setting_btn", "skinbtn", "setbtn", "minbtn", "maxbtn", "closebtn"})
+        EXPECT_EQ(WhyUnreachable(pm.FindControl(name)), "") << name;
+}
+
 TEST_F(MainWndTest, LightControlButtonTogglesEveryDeviceAndAnnouncesIt) {
     ProgramBus bus;
     m_wnd->SetProgramBus(&bus);
