@@ -577,8 +577,7 @@ void CMainWnd::ComeToFront() {
     if (QWidget* w = GetHWND()) {
         // Out of the task bar, back to the state it had (maximised stays maximised).
         w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
-        w->raise();
-        w->activateWindow();
+        BringToFront();
     }
 }
 

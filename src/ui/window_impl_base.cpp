@@ -12,6 +12,11 @@
 
 namespace kx::ui {
 
+bool PlatformRaisesWindows() {
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
 WindowImplBase::WindowImplBase(CResourceContext* context) : m_pm(context) {}
 
 WindowImplBase::~WindowImplBase() {
@@ -134,10 +139,16 @@ void WindowImplBase::ShowWindow(bool show, bool takeFocus) {
         return;
     }
     m_host->show();
-    if (takeFocus) {
+    if (takeFocus)
+        BringToFront();
+}
+
+void WindowImplBase::BringToFront() {
+    if (!IsWindow())
+        return;
+    if (PlatformRaisesWindows())
         m_host->raise();
-        m_host->activateWindow();
-    }
+    m_host->activateWindow();
 }
 
 int WindowImplBase::ShowModal() {

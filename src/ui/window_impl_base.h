@@ -33,6 +33,10 @@ inline constexpr unsigned kTopMost = 1u << 2;    // stays above others
 inline constexpr unsigned kNoActivate = 1u << 3; // showing does not take the focus
 } // namespace wndstyle
 
+// False where the platform has no stacking of windows to change (offscreen,
+// minimal): raising there only earns a warning from Qt.
+bool PlatformRaisesWindows();
+
 class WindowImplBase : public INotifyUI, public IDialogBuilderCallback, public CNotifyPump {
 public:
     explicit WindowImplBase(CResourceContext* context);
@@ -60,6 +64,8 @@ public:
     // Why the last Create failed (the layout's error); empty otherwise.
     QString GetCreateError() const { return m_createError; }
     void ShowWindow(bool show = true, bool takeFocus = true);
+    // Puts the shown window above the others and gives it the focus.
+    void BringToFront();
     // Shows the window modal and returns the code given to Close (-1 when not created).
     int ShowModal();
     void Close(int code = 1);

@@ -42,9 +42,11 @@ inline std::vector<char*> Argv(std::vector<std::string>& args) {
 }
 } // namespace detail
 
-// Runs to completion; stdout and stderr are captured separately.
+// Runs to completion; stdout and stderr are captured separately. `unset`
+// names variables of this process the program must not see.
 inline RunResult Run(std::vector<std::string> args,
-                     const std::map<std::string, std::string>& env = {}) {
+                     const std::map<std::string, std::string>& env = {},
+                     const std::vector<std::string>& unset = {}) {
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0)
         return {};
@@ -54,6 +56,8 @@ inline RunResult Run(std::vector<std::string> args,
         dup2(err[1], 2);
         close(out[0]);
         close(err[0]);
+        for (const std::string& name : unset)
+            unsetenv(name.c_str());
         detail::ApplyEnv(env);
         auto argv = detail::Argv(args);
         execv(argv[0], argv.data());

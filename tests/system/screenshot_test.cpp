@@ -43,6 +43,18 @@ TEST(Screenshot, DemoWindowIsSavedAsPng) {
     EXPECT_GT(png.size(), 10000u) << "a painted window, not an empty image";
 }
 
+// A clean start says nothing on stderr: no warning from Qt about the
+// pictures or about raising a window the platform cannot stack.
+TEST(Screenshot, DemoStartPrintsNothingOnStandardError) {
+    test::TempDir dir;
+    const std::string file = dir / "shot.png";
+    const test::RunResult r = test::Run({KX_KESTRELIX, "--demo", "--screenshot", file},
+                                        IsolatedEnvironment(dir), {"KESTRELIX_DEBUG"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(r.err, "");
+}
+
 // A save killed half-way leaves its temporary file; the next start removes
 // it, and nothing else in the data folder.
 TEST(Screenshot, StartRemovesTemporariesOfKilledSaves) {
