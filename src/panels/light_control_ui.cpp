@@ -1,5 +1,6 @@
 #include "panels/light_control_ui.h"
 
+#include "device/access/device_identity.h"
 #include "panels/light_layout_table.h"
 #include "platform/debug_out.h"
 #include "ui/kx_ui.h"
@@ -85,8 +86,33 @@ void CLightControlUI::SetEnabledNamed(const char* name, bool enabled) {
 
 // --- What the device page asks ----------------------------------------------------
 
+// The music effects the mouse's ring draws, by audio mode: not the keyboard's
+// seven pictures, of which it shows only some (the others froze its lights).
+struct MusicEffect {
+    int audioMode;
+    const char* name;
+};
+constexpr MusicEffect kMouseMusicEffects[] = {{0, "audio_mouse_mode_0"},
+                                              {1, "audio_mouse_mode_1"},
+                                              {3, "audio_mouse_mode_3"},
+                                              {5, "audio_mouse_mode_5"}};
+
 void CLightControlUI::SetPanelDeviceType(int type) {
     m_deviceType = type;
+    auto* combo = Find<ui::CComboUI>("light_combo_audiomodeSelect");
+    if (!combo || type != kTypeMouse)
+        return;
+    // Items keep their index (the audio mode); one the mouse does not draw is not offered.
+    for (int i = 0; i < combo->GetCount(); ++i) {
+        const auto effect =
+            std::find_if(std::begin(kMouseMusicEffects), std::end(kMouseMusicEffects),
+                         [i](const MusicEffect& e) { return e.audioMode == i; });
+        ui::CControlUI* item = combo->GetItemAt(i);
+        const bool drawn = effect != std::end(kMouseMusicEffects);
+        item->SetVisible(drawn);
+        if (drawn)
+            item->SetText(QString::fromLatin1(effect->name));
+    }
 }
 
 void CLightControlUI::FillModeList(const std::vector<LightModeEntry>& modes, int brightnessMax,

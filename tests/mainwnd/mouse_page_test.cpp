@@ -159,6 +159,34 @@ TEST_F(MousePageWndTest, ATypedDpiIsTakenOnEnter) {
         EXPECT_NE(f[proto::kOffCommand], proto::kCmdWriteProfileData) << "written again";
 }
 
+// The music effects offered are those the mouse's ring draws, named for what
+// they show; the keyboard keeps its seven pictures.
+TEST_F(MousePageWndTest, MusicEffectsAreTheOnesTheMouseDraws) {
+    EmulatedDevice d = Live(DeviceModel::Mouse);
+    EmulatedDevice kb = Emulate(DeviceModel::Keyboard);
+    auto offered = [this](model::CCorvantaUSBDevice* page) {
+        QStringList names;
+        auto* combo = dynamic_cast<ui::CComboUI*>(m_wnd->GetPaintManager().FindSubControlByName(
+            page, QStringLiteral("light_combo_audiomodeSelect")));
+        for (int i = 0; combo && i < combo->GetCount(); ++i)
+            names << (combo->GetItemAt(i)->IsVisible() ? combo->GetItemAt(i)->GetText()
+                                                       : QStringLiteral("-"));
+        return names;
+    };
+    auto texts = [this](const QStringList& ids) {
+        QStringList out;
+        for (const QString& id : ids)
+            out << (id == "-" ? id : m_wnd->GetPaintManager().GetText(id));
+        return out;
+    };
+    EXPECT_EQ(offered(Mouse()), texts({"audio_mouse_mode_0", "audio_mouse_mode_1", "-",
+                                       "audio_mouse_mode_3", "-", "audio_mouse_mode_5", "-"}));
+    ASSERT_TRUE(WaitUntil([this] { return m_wnd->KeyboardPage() != nullptr; }));
+    EXPECT_EQ(offered(m_wnd->KeyboardPage()),
+              texts({"audio_mode_0", "audio_mode_1", "audio_mode_2", "audio_mode_3", "audio_mode_4",
+                     "audio_mode_5", "audio_mode_6"}));
+}
+
 TEST_F(MousePageWndTest, ChosenProfileReachesTheMouse) {
     EmulatedDevice d = Live(DeviceModel::Mouse);
     panels::CDeviceProfileUI* panel = m_wnd->ProfilePanelOf(Mouse());
