@@ -5,6 +5,8 @@
 
 #include "app/about_wnd.h"
 #include "app/language_service.h"
+#include "app/music_wnd.h"
+#include "app/set_wnd.h"
 #include "app/skin_frame.h"
 #include "device/model/base/corvanta_usb_device.h"
 #include "platform/installed_version.h"
@@ -57,8 +59,14 @@ void CMainWnd::OnLanguageChanged(int index) {
 
 void CMainWnd::OnLanguageApplied() {
     RefreshVersionText();
+    // Texts a window composed itself (a status line, a version) do not follow
+    // the language files on their own.
+    if (m_setWnd)
+        m_setWnd->SendMessage(mainmsg::kLanguageChanged);
     if (m_about)
         m_about->SendMessage(mainmsg::kLanguageChanged);
+    if (m_musicWnd)
+        m_musicWnd->SendMessage(mainmsg::kLanguageChanged);
     if (ui::CControlUI* root = GetPaintManager().GetRoot())
         root->NeedUpdate();
     GetPaintManager().NeedUpdate();

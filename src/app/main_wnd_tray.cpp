@@ -4,6 +4,7 @@
 #include "app/about_wnd.h"
 #include "app/main_wnd_parts.h"
 #include "app/msg_wnd.h"
+#include "app/music_wnd.h"
 #include "app/set_wnd.h"
 #include "panels/color_select_wnd.h"
 #include "ui/kx_ui.h"
@@ -95,6 +96,8 @@ void CMainWnd::CloseChildWindows() {
         m_about->Close(0);
     if (m_setWnd)
         m_setWnd->Close(0);
+    if (m_musicWnd)
+        m_musicWnd->Close(0); // as cancelled: nothing of it is saved
     if (m_message)
         m_message->Close(0);
     if (CMsgWnd* notice = OpenNotice())

@@ -1,5 +1,6 @@
 #include "app/music_wnd.h"
 
+#include "app/window_messages.h"
 #include "panels/audio_record_ui.h"
 #include "platform/debug_out.h"
 #include "ui/kx_ui.h"
@@ -67,6 +68,18 @@ void MusicWnd::OnClick(ui::TNotifyUI& msg) {
     } else {
         WindowImplBase::OnClick(msg);
     }
+}
+
+intptr_t MusicWnd::HandleMessage(unsigned msg, uintptr_t wParam, intptr_t lParam, bool& handled) {
+    if (msg == mainmsg::kLanguageChanged) {
+        // Its texts come from the language files; only their widths changed.
+        handled = true;
+        m_pm.NeedUpdate();
+        if (GetHWND())
+            GetHWND()->update();
+        return 0;
+    }
+    return WindowImplBase::HandleMessage(msg, wParam, lParam, handled);
 }
 
 void MusicWnd::SetPresets(const MusicPresets& presets) {

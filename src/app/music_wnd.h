@@ -18,6 +18,8 @@ public:
     QString GetWindowClassName() const override { return QStringLiteral("MusicWnd"); }
     void Notify(ui::TNotifyUI& msg) override;
     void OnClick(ui::TNotifyUI& msg) override;
+    // The language changed while the window was open.
+    intptr_t HandleMessage(unsigned msg, uintptr_t wParam, intptr_t lParam, bool& handled) override;
 
     // Shows them at once when the window is already built.
     void SetPresets(const MusicPresets& presets);

@@ -121,8 +121,8 @@ intptr_t CSetWnd::HandleMessage(unsigned msg, uintptr_t wParam, intptr_t lParam,
         StopCheck();
     } else if (msg == mainmsg::kLanguageChanged) {
         handled = true;
-        if (m_status == PageStatus::AllCurrent)
-            ShowStatus(m_status);
+        // The status line holds a composed text (with the date), whatever the status.
+        ShowStatusText();
         m_pm.NeedUpdate();
         if (GetHWND())
             GetHWND()->update();
@@ -188,13 +188,17 @@ void CSetWnd::ShowStatus(PageStatus status) {
     }
     if (ui::CControlUI* image = m_pm.FindControl("update_status_image"))
         image->SetVisible(status == PageStatus::AllCurrent);
-    QString text = m_pm.GetText(QString::fromLatin1(update::PageStatusText(status)));
+    ShowStatusText();
     if (status == PageStatus::AllCurrent)
+        Tell(mainmsg::kClearUpdateMark, 0);
+}
+
+void CSetWnd::ShowStatusText() {
+    QString text = m_pm.GetText(QString::fromLatin1(update::PageStatusText(m_status)));
+    if (m_status == PageStatus::AllCurrent)
         text += m_date;
     if (ui::CControlUI* label = m_pm.FindControl("Update_Status_text"))
         label->SetText(text);
-    if (status == PageStatus::AllCurrent)
-        Tell(mainmsg::kClearUpdateMark, 0);
 }
 
 void CSetWnd::ShowRows(const std::vector<update::UpdateRow>& rows) {

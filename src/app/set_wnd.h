@@ -59,6 +59,7 @@ private:
     void StartCheck();
     void StopCheck();
     void ShowStatus(update::PageStatus status);
+    void ShowStatusText();
     void ShowRows(const std::vector<update::UpdateRow>& rows);
     void FillRow(int index, const update::UpdateRow& row);
     void Finish(const std::vector<update::UpdateRow>& rows, update::PageStatus status);

@@ -2,6 +2,7 @@
 // alone and opened from the main window.
 #include "main_wnd_fixture.h"
 #include "support/http_test_server.h"
+#include "support/user_input.h"
 
 #include "app/set_wnd.h"
 #include "app/window_messages.h"
@@ -304,6 +305,74 @@ TEST_F(MainSetWndTest, GearButtonListsTheConnectedKeyboardAndTheProgram) {
     m_wnd->SendMessage(mainmsg::kClearUpdateMark);
     EXPECT_TRUE(gear->GetForeImage().isEmpty());
 }
+
+// A language chosen in the settings window reaches its own status line,
+// whatever the check found: the window is opened with the gear button, the
+// language picked from its list with the mouse and the keys.
+struct LanguageCase {
+    const char* name;
+    const char* offered; // the server's version for the program; null: no server
+    const char* english;
+    const char* chinese;
+};
+void PrintTo(const LanguageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SetWndLanguageTest : public test::MainWndTest,
+                           public ::testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(SetWndLanguageTest, TheStatusLineFollowsTheLanguageChosen) {
+    setenv("no_proxy", "127.0.0.1,localhost", 1);
+    const char* offered = GetParam().offered;
+    HttpTestServer server([offered](const HttpRequest&) {
+        return HttpAnswer{200, Reply(offered ? offered : "1")};
+    });
+    const std::string url =
+        offered ? server.Url()
+                : "http://127.0.0.1:" + std::to_string(test::RefusingPort()) + "/api/";
+    setenv("KESTRELIX_UPDATE_URL", url.c_str(), 1);
+    m_wnd->ComeToFront();
+    QString before, after;
+    bool done = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        CSetWnd* set = m_wnd->SettingsWindow();
+        if (!set || !set->CheckDone() || done)
+            return;
+        done = true;
+        ui::CPaintManagerUI& pm = set->GetPaintManager();
+        before = pm.FindControl("Update_Status_text")->GetText();
+        auto* combo = pm.Find<ui::CComboUI>("Language_combox_info");
+        EXPECT_TRUE(test::ClickLikeAUser(combo));
+        if (ui::CComboDropBox* list = combo->GetDropBox(); list && combo->IsDropped()) {
+            QTest::keyClick(list, Qt::Key_Down);
+            QTest::keyClick(list, Qt::Key_Return);
+        }
+        EXPECT_EQ(m_language.CurrentIndex(), 1) << "the language was not chosen";
+        after = pm.FindControl("Update_Status_text")->GetText();
+        EXPECT_TRUE(test::ClickLikeAUser(pm.FindControl("closebtn")));
+    });
+    poll.start(10);
+    ASSERT_TRUE(test::ClickLikeAUser(m_wnd->GetPaintManager().FindControl("setbtn")));
+    unsetenv("KESTRELIX_UPDATE_URL");
+    ASSERT_TRUE(done);
+    const QString date = offered && std::string(offered) == "1"
+                             ? QString::fromStdString(update::TodayText())
+                             : QString();
+    EXPECT_EQ(before, QString::fromUtf8(GetParam().english) + date);
+    EXPECT_EQ(after, QString::fromUtf8(GetParam().chinese) + date);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, SetWndLanguageTest,
+    ::testing::Values(LanguageCase{"NewerVersion", "99999", "New versions are available.",
+                                   "发现新版本。"},
+                      LanguageCase{"AllCurrent", "1", "Everything is up to date. Last checked: ",
+                                   "已是最新版本。上次检查："},
+                      LanguageCase{"NoServer", nullptr, "The update server could not be reached.",
+                                   "无法连接更新服务器。"}),
+    [](const ::testing::TestParamInfo<LanguageCase>& p) { return std::string(p.param.name); });
 
 } // namespace
 } // namespace kx

@@ -5,6 +5,10 @@
 
 #include "support/user_input.h"
 
+#include "app/about_wnd.h"
+#include "app/music_wnd.h"
+#include "app/set_wnd.h"
+
 #include <QMenu>
 #include <QTimer>
 
@@ -63,6 +67,58 @@ TEST_F(TrayMenuTest, EachItemOpensItsWindowWhichClosesAgain) {
     ASSERT_NE(menu, nullptr);
     Choose(menu, Item(menu, "exit"));
     EXPECT_TRUE(WaitUntil([this] { return !m_wnd->IsWindow(); })) << "Exit left the window open";
+}
+
+// The tray icon's click hides the window and takes every child window with
+// it: each is opened the way a user opens it and must be gone after the click,
+// its modal loop ended.
+TEST_F(TrayMenuTest, TheTrayClickClosesEveryOpenChildWindow) {
+    setenv("KESTRELIX_UPDATE_URL", "", 1); // the settings window asks no server
+    struct Child {
+        const char* name;
+        std::function<void()> open;
+        std::function<ui::WindowImplBase*()> window;
+    };
+    ui::CPaintManagerUI& pm = m_wnd->GetPaintManager();
+    const Child children[] = {
+        {"about window",
+         [&] {
+             QMenu* menu = OpenMenu();
+             ASSERT_NE(menu, nullptr);
+             Choose(menu, Item(menu, "about_menu"));
+         },
+         [&]() -> ui::WindowImplBase* { return m_wnd->AboutWindow(); }},
+        {"settings window", [&] { ASSERT_TRUE(ClickLikeAUser(pm.FindControl("setbtn"))); },
+         [&]() -> ui::WindowImplBase* { return m_wnd->SettingsWindow(); }},
+        {"music window", [&] { ASSERT_TRUE(ClickLikeAUser(pm.FindControl("music_setting_btn"))); },
+         [&]() -> ui::WindowImplBase* { return m_wnd->MusicWindow(); }},
+    };
+    for (const Child& child : children) {
+        SCOPED_TRACE(child.name);
+        m_wnd->ComeToFront();
+        bool opened = false;
+        bool closed = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            ui::WindowImplBase* w = child.window();
+            if (!w || !w->IsWindow() || QApplication::activeModalWidget() != w->GetHWND())
+                return;
+            poll.stop();
+            opened = true;
+            m_wnd->TrayClicked(true); // what the tray icon does with a left click
+            closed = !w->IsWindow();
+            if (!closed)
+                w->Close(0); // let the test go on
+        });
+        poll.start(10);
+        child.open(); // returns once the window closed, or before it opens (the menu)
+        EXPECT_TRUE(WaitUntil([&] { return opened; })) << "did not open";
+        poll.stop();
+        EXPECT_TRUE(closed) << "still open after the tray click";
+        EXPECT_EQ(child.window(), nullptr) << "its modal loop did not end";
+        EXPECT_TRUE(WaitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+    }
+    unsetenv("KESTRELIX_UPDATE_URL");
 }
 
 } // namespace
