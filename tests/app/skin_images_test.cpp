@@ -17,7 +17,7 @@ void Collect(QtMsgType, const QMessageLogContext&, const QString& text) {
 }
 
 TEST(SkinImages, EveryPictureDrawsWithoutAWarning) {
-    QDirIterator it(QStringLiteral(KX_SKIN_DIR "/image"), {"*.svg", "*.png"}, QDir::Files,
+    QDirIterator it(QStringLiteral(KX_SKIN_DIR), {"*.svg", "*.png"}, QDir::Files,
                     QDirIterator::Subdirectories);
     int seen = 0;
     while (it.hasNext()) {
@@ -32,7 +32,7 @@ TEST(SkinImages, EveryPictureDrawsWithoutAWarning) {
         EXPECT_TRUE(g_messages.isEmpty())
             << file.toStdString() << ": " << g_messages.join('\n').toStdString();
     }
-    EXPECT_GT(seen, 50) << "the skin's pictures were not found";
+    EXPECT_GT(seen, 100) << "the skin's pictures were not found";
 }
 
 } // namespace
