@@ -48,13 +48,22 @@ if(KX_COPY_FONTS)
     install(FILES ${theirs} DESTINATION ${KX_DATA_DESTINATION}/Font RENAME ${ours})
   endforeach()
 else()
+  # A link within the top-level folder of its face (/usr/share/kestrelix to
+  # /usr/share/fonts) is relative, as Debian's policy asks; one from another
+  # prefix (/opt) stays absolute.
   install(CODE "
-    set(font_dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${KX_DATA_DESTINATION}/Font\")
+    set(font_home \"\${CMAKE_INSTALL_PREFIX}/${KX_DATA_DESTINATION}/Font\")
+    set(font_dir \"\$ENV{DESTDIR}\${font_home}\")
     file(MAKE_DIRECTORY \"\${font_dir}\")
+    string(REGEX MATCH \"^/[^/]+\" home_top \"\${font_home}\")
     foreach(pair ${KX_FONT_LINKS})
       string(REPLACE \"=\" \";\" pair \"\${pair}\")
       list(GET pair 0 ours)
       list(GET pair 1 theirs)
+      string(REGEX MATCH \"^/[^/]+\" face_top \"\${theirs}\")
+      if(face_top STREQUAL home_top)
+        file(RELATIVE_PATH theirs \"\${font_home}\" \"\${theirs}\")
+      endif()
       message(STATUS \"Linking: \${font_dir}/\${ours} -> \${theirs}\")
       file(CREATE_LINK \"\${theirs}\" \"\${font_dir}/\${ours}\" SYMBOLIC)
       list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${font_dir}/\${ours}\")

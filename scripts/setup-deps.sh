@@ -14,7 +14,7 @@ packages=(
   libx11-dev libxtst-dev libxext-dev libxcb-shm0-dev
   xvfb xauth x11-xserver-utils dbus dbus-x11
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk
-  desktop-file-utils appstream dpkg-dev file man-db qt6-base-private-dev
+  desktop-file-utils appstream dpkg-dev file man-db qt6-base-private-dev lintian
 )
 
 missing=()

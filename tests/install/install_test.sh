@@ -27,7 +27,7 @@ for f in bin/kestrelix bin/kestrelix-vdev bin/kestrelixctl \
   share/dbus-1/services/$id.service share/dbus-1/interfaces/$id.xml share/dbus-1/interfaces/$id.Device.xml \
   share/icons/hicolor/scalable/apps/$id.svg \
   share/man/man1/kestrelix.1 share/man/man1/kestrelix-vdev.1 share/man/man1/kestrelixctl.1 \
-  share/bash-completion/completions/kestrelixctl; do
+  share/bash-completion/completions/kestrelixctl share/doc/kestrelix/copyright; do
   [ -f "$top/$f" ] || fail "missing $f"
 done
 [ -x "$top/bin/kestrelix" ] || fail "kestrelix is not executable"
