@@ -9,6 +9,7 @@
 #include "app/set_wnd.h"
 #include "platform/desktop/autostart.h"
 #include "support/private_bus.h"
+#include "support/user_input.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -194,6 +195,45 @@ TEST_F(DesktopWindowTest, DeviceSettingsOpenTheDesktopsOwnPage) {
 
     setenv("PATH", oldPath.c_str(), 1);
     qputenv("XDG_CURRENT_DESKTOP", oldDesktop);
+}
+
+// A desktop with its keyboard settings, set up before the program starts.
+struct GnomeDesktop {
+    GnomeDesktop() {
+        oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+        oldDesktop = qgetenv("XDG_CURRENT_DESKTOP");
+        program = FakeProgram(bin.Path(), "gnome-control-center", bin / "ran");
+        setenv("PATH", bin.Path().c_str(), 1);
+        qputenv("XDG_CURRENT_DESKTOP", "GNOME");
+    }
+    ~GnomeDesktop() {
+        setenv("PATH", oldPath.c_str(), 1);
+        qputenv("XDG_CURRENT_DESKTOP", oldDesktop);
+    }
+    TempDir bin;
+    fs::path program;
+    std::string oldPath;
+    QByteArray oldDesktop;
+};
+
+class DesktopSettingsButtonTest : private GnomeDesktop, public DesktopWindowTest {
+protected:
+    fs::path Record() const { return bin / "ran"; }
+    const fs::path& Program() const { return program; }
+};
+
+// The keyboard page's own button opens the desktop's keyboard settings.
+TEST_F(DesktopSettingsButtonTest, TheKeyboardPagesButtonOpensTheDesktopsKeyboardSettings) {
+    m_wnd->ShowWindow(true);
+    m_wnd->GetHWND()->resize(1000, 640);
+    QCoreApplication::processEvents();
+    ui::CPaintManagerUI& pm = m_wnd->GetPaintManager();
+    ASSERT_TRUE(ClickLikeAUser(pm.FindSubControlByName(Keyboard(), "system_Op_tab")));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(ClickLikeAUser(pm.FindSubControlByName(Keyboard(), "windowdeviceset_0")));
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(Record()); }));
+    QThread::msleep(200);
+    EXPECT_EQ(ReadAll(Record()), Program().string() + " keyboard\n");
 }
 
 // Started at login with no tray on this desktop: the window is not shown over
