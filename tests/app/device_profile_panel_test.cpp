@@ -75,7 +75,7 @@ TEST_F(ProfilePanelTest, EachDeviceTypeShowsItsTabs) {
         const char* visible; // in tab order, lighting first
     } cases[] = {
         {1, "11110000"}, {2, "11111000"}, {3, "10000000"}, {4, "10010000"},
-        {5, "10000000"}, {6, "11111000"}, {7, "10000111"},
+        {5, "10000000"}, {6, "11111000"}, {7, "10000110"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);

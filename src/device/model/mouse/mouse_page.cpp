@@ -492,8 +492,9 @@ bool CCorvantaMouseDevice::OnSystemSettingNotify(ui::TNotifyUI& msg) {
                (type == QLatin1String("killfocus") || type == QLatin1String("return"))) {
         const int p = GetDpiEditPosition(n);
         ShowDpiStageValue(n, p);
-        // Enter and the focus leaving both end an edit: the second changes nothing.
-        if (p == stageCopy(n)[static_cast<std::size_t>(n)].x)
+        // Enter and the focus leaving both end an edit: the second changes
+        // nothing, unless the mouse did not take the first.
+        if (p == stageCopy(n)[static_cast<std::size_t>(n)].x && !m_profile.RecordUnsent())
             return true;
         setX(n, p);
         StoreStagesAndSend();
