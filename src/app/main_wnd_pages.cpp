@@ -10,7 +10,9 @@
 #include "panels/device_option_ui.h"
 #include "panels/light_control_ui.h"
 #include "panels/mp_device_power_ui.h"
+#include "platform/app_paths.h"
 #include "platform/debug_out.h"
+#include "profile/light_config.h"
 #include "ui/kx_ui.h"
 
 #include <QThread>
@@ -145,6 +147,11 @@ bool CMainWnd::CreatePage(int page, int supportedRow) {
     device->SetIdentity(SupportedDevices()[static_cast<std::size_t>(supportedRow)]);
     device->SetDeviceKind(row.deviceKind);
     device->SetLightConfigName(layout.lightConfigName);
+    // The page lists the custom light effects of the family's folder: the
+    // shipped ones are put there first, beside whatever the user has.
+    if (const std::filesystem::path folder = device->DataFolder();
+        !folder.empty() && !InstallLightConfig(folder, paths::DefaultDataFolder()))
+        DebugOut::Line("custom light effects not installed in " + folder.string());
     deviceSwitch->Add(device);
     device->BuildPage();
     device->SetSoftwareLightControl(m_lightControl);

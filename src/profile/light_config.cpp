@@ -3,6 +3,7 @@
 #include "profile/json_helpers.h"
 #include "profile/timestamp_name.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace kx {
@@ -10,6 +11,8 @@ namespace kx {
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr std::size_t kMaxModeIndex = 255;
 
 // Copies only when the target is absent; a failed read of the source counts as
 // a failure only when there was something to copy.
@@ -38,6 +41,19 @@ std::vector<CustomEffect> CustomEffectsOf(const Json::Value& config, int row) {
                            json::ToString(json::Member(entry, "Guid"))});
     }
     return effects;
+}
+
+std::vector<LightModeEntry> ModeListWithEffects(const std::vector<LightModeEntry>& modes,
+                                                std::size_t builtInModes,
+                                                const std::vector<CustomEffect>& effects) {
+    std::vector<LightModeEntry> list(modes.begin(),
+                                     modes.begin() + std::min(modes.size(), builtInModes));
+    list.resize(builtInModes);
+    // A mode is one byte: effects beyond mode 255 cannot be chosen.
+    for (std::size_t k = 0; k < effects.size() && list.size() <= kMaxModeIndex; ++k) {
+        list.push_back({effects[k].name, !effects[k].name.empty(), 0});
+    }
+    return list;
 }
 
 std::optional<fs::path> EffectFilePath(const fs::path& folder, std::string_view guid) {

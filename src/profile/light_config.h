@@ -3,6 +3,7 @@
 // an effect file "<Guid>.light" beside the configuration.
 #pragma once
 
+#include "profile/default_light_names.h"
 #include "profile/light_setting.h"
 
 #include <json/json.h>
@@ -25,6 +26,15 @@ struct CustomEffect {
 
 // Entries of one row ("LightInfo"[row]); a missing row gives none.
 std::vector<CustomEffect> CustomEffectsOf(const Json::Value& config, int row);
+
+// A family's mode list with its custom effects: the first `builtInModes`
+// modes at their own indexes (one the list lacks is held by a hidden entry,
+// one beyond them is left out), then the effects, so that mode
+// builtInModes + k names effect k, up to mode 255. An effect without a name
+// is not shown.
+std::vector<LightModeEntry> ModeListWithEffects(const std::vector<LightModeEntry>& modes,
+                                                std::size_t builtInModes,
+                                                const std::vector<CustomEffect>& effects);
 
 // "<folder>/<guid>.light", only for a guid of identifier form, so nothing read
 // from the configuration can point outside its folder.

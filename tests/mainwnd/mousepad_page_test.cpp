@@ -62,7 +62,7 @@ TEST_F(PadPageWndTest, LightingPanelChangesReachThePadsMemory) {
     ASSERT_NE(m_wnd->LightPanelOf(Pad()), nullptr);
     auto* modes = Control<ui::CComboUI>("light_combo_modeSelect");
     ASSERT_NE(modes, nullptr);
-    EXPECT_EQ(modes->GetCount(), 9) << "the pad's mode list";
+    EXPECT_EQ(modes->GetCount(), 9 + 2) << "the pad's modes and its two shipped effects";
 
     ASSERT_TRUE(modes->SelectItem(4, false));
     Notify("light_combo_modeSelect", "itemselect");

@@ -88,6 +88,26 @@ TEST_F(LightConfigTest, InstallCopiesOnlyWhatIsMissing) {
     EXPECT_FALSE(InstallLightConfig(Path("fresh2"), Path("user"))); // no such folder
 }
 
+// The effects follow the built-in modes at the same index whatever the
+// length of the family's own list.
+TEST(LightNames, EffectsFollowTheBuiltInModes) {
+    const std::vector<LightModeEntry> own = {{"wave", true, 4}, {"off", false, 9}};
+    const std::vector<CustomEffect> effects = {{"Ember", kGuidA}, {"", kGuidB}};
+    const struct {
+        std::size_t builtIn;
+        std::vector<LightModeEntry> list;
+    } cases[] = {
+        {2, {own[0], own[1], {"Ember", true, 0}, {"", false, 0}}},
+        {3, {own[0], own[1], {}, {"Ember", true, 0}, {"", false, 0}}}, // a mode it lacks
+        {1, {own[0], {"Ember", true, 0}, {"", false, 0}}},             // one beyond its own
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ModeListWithEffects(own, c.builtIn, effects), c.list) << c.builtIn;
+    EXPECT_EQ(ModeListWithEffects(own, 2, {}), own);
+    const std::vector<CustomEffect> many(300, {"Ember", kGuidA});
+    EXPECT_EQ(ModeListWithEffects(own, 2, many).size(), 256u) << "modes are one byte";
+}
+
 TEST(LightNames, RowsReplaceListsAndMissingRowsKeepThem) {
     Json::Value root = json::ParseJsonText(R"({
         "DefaultLightName": [ [ {"LightName": "wave", "visible": true, "value": 4},

@@ -319,20 +319,35 @@ TEST_F(LightingTest, MusicColoursTravelAsThreeWordsInRecordOrder) {
     EXPECT_EQ(m_page->GetAudioLight(), words) << "taken from the profile on apply";
 }
 
-TEST_F(LightingTest, CustomEffectOfTheProfilePlaysInModeZero) {
-    // The shipped configuration's first keyboard effect, installed in the user's folder.
+TEST_F(LightingTest, CustomEffectsPlayAfterTheBuiltInModes) {
+    // The shipped configuration, installed in the user's folder.
     ASSERT_TRUE(InstallLightConfig(DataFolder(), paths::DefaultDataFolder()));
     m_page->SetProfileName("");
     m_page->SetProfileFiles();
-    ApplyMode(0);
+    const std::vector<CustomEffect> effects = CustomEffectsOf(
+        json::ParseJsonFile(paths::DefaultDataFolder() / std::string(kLightConfigName)),
+        kKindKeyboard);
+    ASSERT_GE(effects.size(), 2u);
+    const auto file = [&](std::size_t k) {
+        return ReadEffectFile(*EffectFilePath(paths::DefaultDataFolder(), effects[k].guid));
+    };
+    ApplyMode(kKeyboardBuiltInModes); // the first effect
     const std::vector<LightEffectStep> steps = m_page->EffectSteps();
     ASSERT_FALSE(steps.empty());
-    m_page->RunPreviewStep(0);
+    EXPECT_EQ(steps, file(0));
+    ASSERT_NE(file(0), file(1));
+    m_page->RunPreviewStep(kKeyboardBuiltInModes);
     const PerKeyColor c = m_page->GetPreviewColor(43);
     EXPECT_EQ((Rgb{c.red, c.green, c.blue}), (Rgb{steps[0].red, steps[0].green, steps[0].blue}));
-    ApplyMode(28); // an index without an effect entry: dark
-    m_page->RunPreviewStep(28);
-    EXPECT_EQ(m_page->GetPreviewColor(43), PerKeyColor{});
+    ApplyMode(kKeyboardBuiltInModes + 1);
+    EXPECT_EQ(m_page->EffectSteps(), file(1)) << "the second effect";
+
+    // Mode 0, which the keyboard holds a custom effect as, goes on with the effect it has.
+    ApplyMode(0);
+    EXPECT_EQ(m_page->EffectSteps(), file(1));
+    ApplyMode(static_cast<std::uint8_t>(kKeyboardBuiltInModes + effects.size())); // no such effect
+    m_page->RunPreviewStep(kKeyboardBuiltInModes);
+    EXPECT_EQ(m_page->GetPreviewColor(43), PerKeyColor{}) << "dark";
 }
 
 } // namespace

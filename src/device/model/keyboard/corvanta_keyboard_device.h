@@ -12,6 +12,7 @@
 #include "device/model/base/light_panel.h"
 #include "device/model/base/macro_image.h"
 #include "device/model/base/power_view.h"
+#include "device/model/base/preview_schedule.h"
 #include "device/model/base/worker_thread.h"
 #include "device/model/keyboard/key_maps.h"
 #include "device/model/keyboard/keyboard_light_modes.h"
@@ -28,6 +29,12 @@
 namespace kx::model {
 
 inline constexpr std::size_t kKeyTableBytes = 512;
+// Modes 0 to 30 are the keyboard's own; custom effect k of the keyboard's row
+// of the light configuration is mode 31 + k, which the lighting panel lists
+// after them. The keyboard is sent a custom effect as mode 0, the mode that
+// plays the program's effect.
+inline constexpr std::uint8_t kKeyboardBuiltInModes = lightmode::kMusicColor + 1;
+inline constexpr std::uint8_t kKeyboardEffectSentAs = 0;
 
 class CCorvantaKeyboardDevice : public CCorvantaUSBDevice {
 public:
@@ -116,6 +123,8 @@ public:
     const AudioLightSetting& AudioLight() const { return m_audio; }
     // The custom light effect plays in mode 0, 28 and every mode above 30.
     static bool PlaysCustomEffect(std::uint8_t mode);
+    // A mode that names one of the custom effects the lighting panel lists.
+    bool IsCustomEffect(std::uint8_t mode) const;
 
     // --- Connection --------------------------------------------------------------
     // Opens the command transport on a command collection: link 1 wired, 2 the receiver.

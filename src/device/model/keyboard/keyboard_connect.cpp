@@ -178,8 +178,13 @@ void CCorvantaKeyboardDevice::TakeProfileRecord(const std::optional<KeyboardReco
     }
     KeyboardRecord rec = *read;
     rec[record::kAlwaysZero] = 0;
-    const RecordReading reading =
-        ReadRecord(rec, m_lightNames.modes, GetLightSettingRecord(), m_system);
+    const LightSetting current = GetLightSettingRecord();
+    RecordReading reading = ReadRecord(rec, m_lightNames.modes, current, m_system);
+    // The keyboard holds a custom effect as the mode it is sent as: which
+    // effect it was is the profile's to say.
+    if (IsCustomEffect(current.mode) && !reading.modeKept &&
+        ModeValueAt(m_lightNames.modes, kKeyboardEffectSentAs) == rec[record::kMode])
+        reading.light.mode = current.mode;
     {
         std::lock_guard lock(m_recordLock);
         m_record = rec;
@@ -195,7 +200,10 @@ void CCorvantaKeyboardDevice::TakeProfileRecord(const std::optional<KeyboardReco
 void CCorvantaKeyboardDevice::WriteProfileRecord(ResultFn done) {
     ++m_recordWrites;
     KeyboardRecord rec = Record();
-    WriteRecord(rec, 0, GetLightSettingRecord(), m_lightNames.modes, m_system);
+    LightSetting light = GetLightSettingRecord();
+    if (IsCustomEffect(light.mode))
+        light.mode = kKeyboardEffectSentAs; // the program plays the effect, not the keyboard
+    WriteRecord(rec, 0, light, m_lightNames.modes, m_system);
     {
         std::lock_guard lock(m_recordLock);
         m_record = rec;
@@ -443,6 +451,7 @@ std::array<int, 3> CCorvantaKeyboardDevice::GetAudioLight() {
 void CCorvantaKeyboardDevice::SetDeviceKind(int kind) {
     CCorvantaUSBDevice::SetDeviceKind(kind);
     m_profile.SetDeviceSlot(0);
+    m_profile.SetLightEffectLookup(kind, kKeyboardBuiltInModes);
 }
 
 // --- Profile files ---------------------------------------------------------------------

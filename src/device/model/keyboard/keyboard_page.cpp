@@ -105,7 +105,9 @@ void CCorvantaKeyboardDevice::BuildKeyboardPage() {
     LoadNameLists();
     if (ILightPanel* light = LightPanel()) {
         light->SetPanelDeviceType(m_deviceType);
-        light->FillModeList(m_lightNames.modes, kLevelMax, kLevelMax);
+        light->FillModeList(
+            ModeListWithEffects(m_lightNames.modes, kKeyboardBuiltInModes, m_customEffects),
+            kLevelMax, kLevelMax);
     }
     m_macroItem = pm ? pm->FindSubControlByName(this, kMacroPanelName) : nullptr;
     if (auto* macros = dynamic_cast<IMacroPanel*>(m_macroItem.data())) {

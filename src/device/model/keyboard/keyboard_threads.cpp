@@ -54,6 +54,11 @@ bool CCorvantaKeyboardDevice::PlaysCustomEffect(std::uint8_t mode) {
     return mode == 0 || mode == 28 || mode > lightmode::kMusicColor;
 }
 
+bool CCorvantaKeyboardDevice::IsCustomEffect(std::uint8_t mode) const {
+    return mode >= kKeyboardBuiltInModes &&
+           static_cast<std::size_t>(mode - kKeyboardBuiltInModes) < m_customEffects.size();
+}
+
 // The thread sleeps until the next step its mode and speed ask for, or the
 // next live frame; a still mode is drawn once and then waits for a change.
 void CCorvantaKeyboardDevice::PreviewLoop(std::stop_token stop, WorkerThread& self) {

@@ -130,8 +130,15 @@ void CCorvantaMouseDevice::TakeRecord(int profile, const Record& record) {
     m_onboard = profile;
     m_record = record;
     m_record[rec::kCleared] = 0;
-    const MouseRecordReading reading =
-        ReadMouseRecord(record, m_lightNames.modes, GetLightSettingRecord());
+    const LightSetting current = GetLightSettingRecord();
+    MouseRecordReading reading = ReadMouseRecord(record, m_lightNames.modes, current);
+    // The mouse holds a custom effect as the first mode: which effect it was
+    // is the profile's to say.
+    const bool effect =
+        current.mode >= kMouseCustomModeFirst &&
+        static_cast<std::size_t>(current.mode - kMouseCustomModeFirst) < m_customEffects.size();
+    if (effect && ModeValueAt(m_lightNames.modes, 0) == record[rec::kMode])
+        reading.light.mode = current.mode;
     m_record[rec::kMode] = reading.light.mode;
     TakeOverLight(reading.light);
     if (reading.activeStage)
@@ -252,6 +259,8 @@ std::array<int, 3> CCorvantaMouseDevice::GetAudioLight() {
 void CCorvantaMouseDevice::SetDeviceKind(int kind) {
     CCorvantaUSBDevice::SetDeviceKind(kind);
     m_profile.SetDeviceSlot(0);
+    // Mode 12 + k plays effect k of the mouse's row, as the lighting panel lists them.
+    m_profile.SetLightEffectLookup(kind, kMouseCustomModeFirst);
 }
 
 // --- Profile files ---------------------------------------------------------------------

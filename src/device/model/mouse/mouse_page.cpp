@@ -136,7 +136,9 @@ void CCorvantaMouseDevice::BuildPage() {
     LoadNameLists();
     if (ILightPanel* light = LightPanel()) {
         light->SetPanelDeviceType(m_deviceType);
-        light->FillModeList(m_lightNames.modes, kLevelMax, kLevelMax);
+        light->FillModeList(
+            ModeListWithEffects(m_lightNames.modes, kMouseCustomModeFirst, m_customEffects),
+            kLevelMax, kLevelMax);
     }
     m_macroItem = Find(QString::fromLatin1(kMacroPanelName));
     if (auto* macros = dynamic_cast<IMacroPanel*>(m_macroItem.data())) {

@@ -23,6 +23,13 @@
 
 namespace kx::model {
 
+// Modes 0 to 8 are the family's own; custom effect k of its row of the light
+// configuration is mode 9 + k, which the lighting panel lists after them. The
+// device is sent a custom effect as mode 5, the mode that plays the program's
+// effect.
+inline constexpr std::uint8_t kPadBuiltInModes = 9;
+inline constexpr std::uint8_t kPadEffectSentAs = 5;
+
 class CCorvantaMousePadDevice : public CCorvantaUSBDevice {
 public:
     CCorvantaMousePadDevice();
@@ -66,6 +73,8 @@ public:
     void ReadProfileRecord(std::function<void(int)> then = {}, bool light = true);
     // One preview step of `mode`, as the preview thread runs it (without overlays).
     virtual void RunPreviewStep(std::uint8_t mode);
+    // A mode that names one of the custom effects the lighting panel lists.
+    bool IsCustomEffect(std::uint8_t mode) const;
     void ShowPhoneKind(std::uint8_t kind);
 
     // --- State for the page and for tests -----------------------------------------

@@ -83,6 +83,11 @@ void CCorvantaMousePadDevice::ReadProfileRecord(std::function<void(int)> then, b
 
 void CCorvantaMousePadDevice::TakeRecord(const ReadResult& read, bool light) {
     PadRecord fresh = PadRecordFromDevice(read.bytes, read.profile, m_lightNames.modes);
+    // A custom effect is held as the mode it is sent as: which effect it was
+    // stays the program's to say.
+    if (light && !fresh.modeRaw && fresh.bytes[rec::kMode] == kPadEffectSentAs &&
+        !m_record.modeRaw && IsCustomEffect(m_record.bytes[rec::kMode]))
+        fresh.bytes[rec::kMode] = m_record.bytes[rec::kMode];
     if (!light) {
         for (std::size_t i : {rec::kMode, rec::kBrightness, rec::kSpeed, rec::kMulticolor,
                               rec::kRed, rec::kGreen, rec::kBlue})
@@ -96,7 +101,10 @@ void CCorvantaMousePadDevice::TakeRecord(const ReadResult& read, bool light) {
 
 void CCorvantaMousePadDevice::WriteProfileRecord(ResultFn done) {
     ++m_recordWrites;
-    Record bytes = PadRecordToDevice(m_record, m_lightNames.modes);
+    PadRecord kept = m_record;
+    if (!kept.modeRaw && IsCustomEffect(kept.bytes[rec::kMode]))
+        kept.bytes[rec::kMode] = kPadEffectSentAs; // the program plays the effect, not the device
+    Record bytes = PadRecordToDevice(kept, m_lightNames.modes);
     if (!m_command->IsOpen()) {
         KeepRecordResult(m_profile, proto::kResultNoReply);
         return Answer(done, proto::kResultNoReply);
@@ -183,6 +191,7 @@ void CCorvantaMousePadDevice::SetLightSetting(std::uint32_t w0, std::uint32_t w1
 void CCorvantaMousePadDevice::SetDeviceKind(int kind) {
     CCorvantaUSBDevice::SetDeviceKind(kind);
     m_profile.SetDeviceSlot(0);
+    m_profile.SetLightEffectLookup(kind, kPadBuiltInModes);
 }
 
 // --- Profile files ---------------------------------------------------------------------

@@ -87,7 +87,9 @@ void CCorvantaMousePadDevice::BuildPage() {
     LoadNameLists();
     if (ILightPanel* light = LightPanel()) {
         light->SetPanelDeviceType(m_deviceType);
-        light->FillModeList(m_lightNames.modes, kLevelMax, kLevelMax);
+        light->FillModeList(
+            ModeListWithEffects(m_lightNames.modes, kPadBuiltInModes, m_customEffects), kLevelMax,
+            kLevelMax);
     }
     ShowPhoneKind(proto::pad::kPhoneNone);
 }
@@ -100,6 +102,11 @@ void CCorvantaMousePadDevice::LoadNameLists() {
         folder.empty() ? Json::Value() : json::ParseJsonFile(folder / kLightConfigName);
     if (config.isObject())
         m_customEffects = CustomEffectsOf(config, m_deviceKind);
+}
+
+bool CCorvantaMousePadDevice::IsCustomEffect(std::uint8_t mode) const {
+    return mode >= kPadBuiltInModes &&
+           static_cast<std::size_t>(mode - kPadBuiltInModes) < m_customEffects.size();
 }
 
 void CCorvantaMousePadDevice::RefreshPage() {
