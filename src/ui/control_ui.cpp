@@ -288,11 +288,19 @@ void CControlUI::paintEvent(QPaintEvent* event) {
 }
 
 void CControlUI::DoPaint(QPainter& p) {
+    const bool fade = !isEnabled() && !HasDisabledLook();
+    const double opacity = p.opacity();
+    if (fade)
+        p.setOpacity(opacity * kDisabledOpacity);
     PaintBkColor(p);
     PaintBkImage(p);
     PaintStatusImage(p);
+    p.setOpacity(opacity);
     PaintText(p);
+    if (fade)
+        p.setOpacity(opacity * kDisabledOpacity);
     PaintBorder(p);
+    p.setOpacity(opacity);
 }
 
 void CControlUI::PaintBkColor(QPainter& p) {

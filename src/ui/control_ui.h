@@ -152,7 +152,15 @@ class CControlUI : public QWidget {
     void SetZoom(double zoom);
     QFont ResolveFont(int id) const;
 
+    // A disabled control without a look of its own for that state draws its
+    // colours, images and border at this opacity; its text takes the disabled
+    // text colour. The state it shows (a selection, a colour) stays visible.
+    static constexpr double kDisabledOpacity = 0.4;
+
 protected:
+    // True when the control has its own look for the disabled state (e.g. a
+    // disabled image): it is then drawn as it is, not faded.
+    virtual bool HasDisabledLook() const { return false; }
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;

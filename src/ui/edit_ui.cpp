@@ -152,6 +152,12 @@ void CEditUI::resizeEvent(QResizeEvent* event) {
     ApplyLook();
 }
 
+void CEditUI::changeEvent(QEvent* event) {
+    CLabelUI::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        ApplyLook();
+}
+
 bool CEditUI::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_edit && event->type() == QEvent::FocusIn) {
         update();
@@ -278,6 +284,12 @@ void CRichEditUI::ApplyLook() {
 void CRichEditUI::resizeEvent(QResizeEvent* event) {
     CLabelUI::resizeEvent(event);
     ApplyLook();
+}
+
+void CRichEditUI::changeEvent(QEvent* event) {
+    CLabelUI::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        ApplyLook();
 }
 
 bool CRichEditUI::eventFilter(QObject* watched, QEvent* event) {

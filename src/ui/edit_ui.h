@@ -43,7 +43,10 @@ public:
     void PaintText(QPainter&) override {}
 
 protected:
+    bool HasDisabledLook() const override { return !m_disabledImage.isEmpty(); }
     void resizeEvent(QResizeEvent* event) override;
+    // A container above it enabled or disabled: the text takes that state's colour.
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void ApplyLook();
 
@@ -83,6 +86,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void ApplyLook();
 

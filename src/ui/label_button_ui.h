@@ -78,6 +78,7 @@ public:
 
 protected:
     quint32 CurrentTextColor() const override;
+    bool HasDisabledLook() const override { return !m_disabledImage.isEmpty(); }
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

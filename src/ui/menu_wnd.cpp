@@ -6,9 +6,13 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
+#include <QStyle>
 #include <QTimer>
+#include <algorithm>
 
 namespace kx::ui {
 namespace {
@@ -30,7 +34,9 @@ QString MenuStyle(const XmlNode& node, double scale) {
     };
     const int itemHeight =
         qRound(attr::ParseInt(node.Attribute(QStringLiteral("itemheight")), 28) * scale);
-    return QStringLiteral("QMenu{background:%1;color:%2;border:1px solid %3;padding:2px;}"
+    // menu-scrollable: a menu taller than the screen scrolls instead of running off it.
+    return QStringLiteral("QMenu{background:%1;color:%2;border:1px solid %3;padding:2px;"
+                          "menu-scrollable:1;}"
                           "QMenu::item{min-height:%4px;padding:0 %5px;}"
                           "QMenu::item:selected{background:%6;color:%7;}"
                           "QMenu::item:disabled{color:%8;}"
@@ -41,6 +47,12 @@ QString MenuStyle(const XmlNode& node, double scale) {
         .arg(qRound(14 * scale))
         .arg(colour("hotbkcolor", 0xFF0078D7), colour("hottextcolor", 0xFFFFFFFF),
              colour("disabledtextcolor", 0xFF707070));
+}
+
+// visible="false" (or "0", "no") leaves the element out of the menu.
+bool Hidden(const XmlNode& element) {
+    const QString v = element.Attribute(QStringLiteral("visible"));
+    return !v.trimmed().isEmpty() && !attr::ParseBool(v);
 }
 
 } // namespace
@@ -94,8 +106,44 @@ bool CMenuWnd::Init(CPaintManagerUI* owner, const QString& menuXml, QPoint point
     }
     Build(root, m_menu);
     QObject::connect(m_menu, &QMenu::aboutToHide, this, [this] { deleteLater(); });
-    m_menu->popup(AlignedTopLeft(point, m_menu->sizeHint(), align));
+    QWidget* window = owner ? owner->GetPaintWindow() : nullptr;
+    m_menu->ensurePolished();
+    // A menu that needs the whole height is put a little below the screen's top
+    // edge by Qt (two pixels, or the style's desktop frame): the same margin is
+    // kept on every side, so that no edge of it leaves the area.
+    const int margin = std::max(
+        2, m_menu->style()->pixelMetric(QStyle::PM_MenuDesktopFrameWidth, nullptr, m_menu));
+    QRect area = AvailableAreaAt(point, window);
+    if (area.width() > 2 * margin && area.height() > 2 * margin)
+        area.adjust(margin, margin, -margin, -margin);
+    m_menu->setMaximumHeight(area.isEmpty() ? QWIDGETSIZE_MAX : area.height());
+    const QSize size = m_menu->sizeHint().boundedTo(m_menu->maximumSize());
+    m_menu->popup(FitTopLeft(AlignedTopLeft(point, size, align), size, area));
     return true;
+}
+
+QRect CMenuWnd::AvailableAreaAt(QPoint point, QWidget* window) {
+    QScreen* screen = QGuiApplication::screenAt(point);
+    if (!screen && window)
+        screen = window->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+QPoint CMenuWnd::FitTopLeft(QPoint topLeft, QSize size, const QRect& area) {
+    if (area.isEmpty())
+        return topLeft;
+    QRect r(topLeft, size);
+    if (r.right() > area.right())
+        r.moveRight(area.right());
+    if (r.bottom() > area.bottom())
+        r.moveBottom(area.bottom());
+    if (r.left() < area.left())
+        r.moveLeft(area.left());
+    if (r.top() < area.top())
+        r.moveTop(area.top());
+    return r.topLeft();
 }
 
 void CMenuWnd::Build(const XmlNode& node, QMenu* menu) {
@@ -106,7 +154,7 @@ void CMenuWnd::Build(const XmlNode& node, QMenu* menu) {
             menu->addSeparator();
             continue;
         }
-        if (child.Attribute(QStringLiteral("visible")) == QStringLiteral("false"))
+        if (Hidden(child))
             continue;
         auto* element = new CMenuElementUI;
         m_elements.push_back(element);
@@ -115,8 +163,18 @@ void CMenuWnd::Build(const XmlNode& node, QMenu* menu) {
             element->SetAttribute(name, value);
         const QString text = element->GetText();
         if (!child.children.empty()) {
+            // A sub-menu of which nothing is shown is not offered either.
+            const bool anyShown =
+                std::any_of(child.children.begin(), child.children.end(), [](const XmlNode& c) {
+                    return c.name == QStringLiteral("MenuElement") && !Hidden(c) &&
+                           !attr::ParseBool(c.Attribute(QStringLiteral("line")));
+                });
+            if (!anyShown)
+                continue;
             QMenu* sub = menu->addMenu(text);
             sub->setStyleSheet(menu->styleSheet());
+            sub->setEnabled(element->IsEnabled());
+            sub->menuAction()->setEnabled(element->IsEnabled());
             Build(child, sub);
             continue;
         }

@@ -5,7 +5,10 @@
 //     <MenuElement name="sub" text="More"> <MenuElement .../> </MenuElement>
 //     <MenuElement line="true"/>                          (a separator)
 //   </Menu>
-// Elements take enabled="false" and visible="false". Choosing an item calls
+// Elements take enabled="false" and visible="false" (a hidden element is not
+// offered; a sub-menu none of whose items is shown neither). The menu opens
+// inside the available area of the screen at its point, and scrolls when it is
+// taller than that area. Choosing an item calls
 // the callback with its name and sends "menu" to the owner window's notifiers
 // with the chosen element as sender (GetName() is the item name). The menu
 // object deletes itself when the menu closes.
@@ -59,6 +62,12 @@ public:
 
     // The point where a menu of the given size goes for an alignment.
     static QPoint AlignedTopLeft(QPoint point, QSize size, unsigned align);
+    // The available area (work area) of the screen at a point, or of the
+    // window's screen when no screen is there.
+    static QRect AvailableAreaAt(QPoint point, QWidget* window);
+    // A top-left corner moved so that the size lies inside the area (never cut:
+    // a menu taller than the area is limited to it and scrolls).
+    static QPoint FitTopLeft(QPoint topLeft, QSize size, const QRect& area);
 
 private:
     void Build(const XmlNode& node, QMenu* menu);

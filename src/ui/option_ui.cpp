@@ -87,6 +87,7 @@ void COptionUI::SetAttribute(const QString& name, const QString& value) {
         {"selectedhotimage", &COptionUI::m_selectedHotImage},
         {"selectedpushedimage", &COptionUI::m_selectedPushedImage},
         {"selectedforeimage", &COptionUI::m_selectedForeImage},
+        {"selecteddisabledimage", &COptionUI::m_selectedDisabledImage},
     };
     if (const auto it = images.constFind(name); it != images.constEnd()) {
         this->*(*it) = value;
@@ -111,19 +112,29 @@ void COptionUI::PaintBkColor(QPainter& p) {
 }
 
 void COptionUI::PaintStatusImage(QPainter& p) {
-    if (!m_selected || !isEnabled()) {
+    if (!m_selected) {
         CButtonUI::PaintStatusImage(p);
         return;
     }
+    // Selected, enabled or not: a disabled option keeps showing its state
+    // (faded unless it has a selected disabled image).
     const QString* image = &m_selectedImage;
-    if (m_pushed && !m_selectedPushedImage.isEmpty())
+    if (!isEnabled()) {
+        if (!m_selectedDisabledImage.isEmpty())
+            image = &m_selectedDisabledImage;
+    } else if (m_pushed && !m_selectedPushedImage.isEmpty()) {
         image = &m_selectedPushedImage;
-    else if (IsHot() && !m_selectedHotImage.isEmpty())
+    } else if (IsHot() && !m_selectedHotImage.isEmpty()) {
         image = &m_selectedHotImage;
+    }
     if (image->isEmpty() || !DrawImage(p, *image))
         CButtonUI::PaintStatusImage(p);
     else if (!m_selectedForeImage.isEmpty())
         DrawImage(p, m_selectedForeImage);
+}
+
+bool COptionUI::HasDisabledLook() const {
+    return m_selected ? !m_selectedDisabledImage.isEmpty() : CButtonUI::HasDisabledLook();
 }
 
 quint32 COptionUI::CurrentTextColor() const {

@@ -33,6 +33,7 @@ public:
 
 protected:
     quint32 CurrentTextColor() const override;
+    bool HasDisabledLook() const override;
 
 private:
     void UnselectOthers();
@@ -42,6 +43,7 @@ private:
     QString m_selectedHotImage;
     QString m_selectedPushedImage;
     QString m_selectedForeImage;
+    QString m_selectedDisabledImage;
     quint32 m_selectedTextColor = 0;
     quint32 m_selectedBkColor = 0;
 };

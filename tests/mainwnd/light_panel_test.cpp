@@ -5,6 +5,9 @@
 #include "device/model/keyboard/keyboard_record.h"
 #include "panels/light_control_ui.h"
 
+#include <QImage>
+#include <QLineEdit>
+
 #include <optional>
 #include <string>
 
@@ -216,6 +219,45 @@ TEST_F(LightPanelTest, SameModeIsOfferedWhileASecondDeviceIsConnected) {
     mouse.Unplug();
     ASSERT_TRUE(WaitUntil([this] { return m_wnd->ConnectedEntries() == 1; }));
     EXPECT_FALSE(Control("deng_same_mode")->IsVisible());
+}
+
+// A mode that leaves the colour to the device disables the colour group: its
+// presets, edits and multicolour check look disabled, and keep showing their
+// colours and state.
+TEST_F(LightPanelTest, DisabledColourControlsLookDisabledAndKeepTheirState) {
+    m_wnd->GetHWND()->show();
+    auto centre = [this](const char* name) {
+        const QImage shot = Control(name)->grab().toImage();
+        return shot.pixelColor(shot.width() / 2, shot.height() / 2);
+    };
+    auto* multi = Control<ui::COptionUI>("deng_7color_check");
+    auto* edit = Control<ui::CEditUI>("deng_edit_R");
+    ASSERT_TRUE(multi && edit);
+    auto editColour = [edit] { return edit->GetNativeEdit()->palette().color(QPalette::Text); };
+    m_panel->SelectMode(4);
+    ASSERT_TRUE(Control("light_color_layout")->isEnabled());
+    multi->Selected(true, false);
+    const QColor preset = centre("color_option_1");
+    const QImage multiOn = multi->grab().toImage();
+    const QColor typed = editColour();
+
+    m_panel->SelectMode(16); // the colour group disabled
+    ASSERT_FALSE(Control("light_color_layout")->isEnabled());
+    const QColor faded = centre("color_option_1");
+    EXPECT_NE(faded, preset) << "a disabled preset looks active";
+    EXPECT_EQ(faded.hue() / 10, preset.hue() / 10) << "a disabled preset shows another colour";
+    EXPECT_NE(editColour(), typed) << "a disabled edit's text looks active";
+    m_panel->SelectMode(19); // the multicolour check disabled, selected
+    ASSERT_FALSE(multi->isEnabled());
+    ASSERT_TRUE(multi->IsSelected());
+    const QImage multiDisabledOn = multi->grab().toImage();
+    EXPECT_NE(multiDisabledOn, multiOn) << "a disabled check looks enabled";
+    multi->Selected(false, false);
+    EXPECT_NE(multi->grab().toImage(), multiDisabledOn)
+        << "a disabled check shows no difference between ticked and not";
+    m_panel->SelectMode(4);
+    EXPECT_EQ(centre("color_option_1"), preset);
+    EXPECT_EQ(editColour(), typed);
 }
 
 // What each (device type, mode) shows and enables, from the layout tables.
