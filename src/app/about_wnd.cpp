@@ -1,7 +1,7 @@
 #include "app/about_wnd.h"
 
 #include "app/window_messages.h"
-#include "device/access/supported_devices.h"
+#include "platform/installed_version.h"
 
 #include <QWidget>
 
@@ -27,9 +27,10 @@ void CAboutWnd::ShowVersion() {
     ui::CControlUI* label = m_pm.FindControl("software_ver_label");
     if (!label)
         return;
-    // The version text follows the label text in the current language.
+    // The version text follows the label text in the current language; the
+    // version is the build's own, as the main window's footer shows it.
     const QString prefix = m_pm.GetText("software_rev_text");
-    label->SetText(prefix + QString::fromLatin1(DeviceInfos()[kProgramInfoRow].version));
+    label->SetText(prefix + QString::fromStdString(BuildVersionText()));
 }
 
 } // namespace kx

@@ -168,7 +168,9 @@ void CMainWnd::OnCloseButton(ui::TNotifyUI&, int) {
 }
 
 void CMainWnd::OnNoDeviceOk(ui::TNotifyUI&, int) {
-    ShowWindow(false);
+    // Out of the way until a device comes, but never out of reach: where no
+    // tray is shown the window is minimised instead.
+    StayInTray();
 }
 
 void CMainWnd::OnLightControlButton(ui::TNotifyUI&, int) {

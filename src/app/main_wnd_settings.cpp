@@ -12,6 +12,7 @@
 #include "ui/kx_ui.h"
 #include "update/update_server.h"
 #include "update/update_time_file.h"
+#include "update/updater.h"
 
 #include <QWidget>
 
@@ -45,6 +46,7 @@ void CMainWnd::OpenSettings(bool nearButton) {
     setup.targets =
         update::BuildUpdateTargets(PageVersions(), InstalledVersion(), InstalledVersionText());
     setup.check = {update::UpdateBaseUrl(), update::UpdateTimePath()};
+    setup.updater = update::FindUpdater();
     setup.toOwner = [this](unsigned msg, uintptr_t wParam) { SendMessage(msg, wParam); };
     wnd.SetUp(std::move(setup));
     if (!wnd.Create(GetHWND(), QStringLiteral("  "), ui::wndstyle::kTool))

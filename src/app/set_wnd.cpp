@@ -10,6 +10,7 @@
 #include "ui/kx_ui.h"
 #include "ui/ui_thread.h"
 #include "update/update_time_file.h"
+#include "update/updater.h"
 
 #include <QWidget>
 
@@ -38,6 +39,27 @@ panels::CUpdateInfoListItemUI* CSetWnd::Row(int index) const {
     return list ? dynamic_cast<panels::CUpdateInfoListItemUI*>(list->GetItemAt(index)) : nullptr;
 }
 
+void CSetWnd::InitWindow() {
+    ShowTitle();
+}
+
+// What the desktop shows for the window (task switcher, window list).
+void CSetWnd::ShowTitle() {
+    if (QWidget* w = GetHWND())
+        w->setWindowTitle(m_pm.GetText(QStringLiteral("settings_text")));
+}
+
+// Without an updater nothing could take the confirmed rows: the start is
+// not offered and the confirmation page says why.
+void CSetWnd::ShowUpdaterChoice() {
+    const bool updater = !m_setup.updater.empty();
+    if (ui::CControlUI* start = m_pm.FindControl("update_OK_btn"))
+        start->SetVisible(updater);
+    if (ui::CControlUI* tip = m_pm.FindControl("update_confirm_tip"))
+        tip->SetText(updater ? QStringLiteral("update_tishi_text")
+                             : QStringLiteral("update_no_updater_text"));
+}
+
 void CSetWnd::Tell(unsigned msg, uintptr_t wParam) {
     if (m_setup.toOwner)
         m_setup.toOwner(msg, wParam);
@@ -48,6 +70,7 @@ void CSetWnd::Notify(ui::TNotifyUI& msg) {
     if (msg.sType == ui::notify::kWindowInit) {
         FillLanguages();
         ShowAutostart();
+        ShowUpdaterChoice();
         // Shown as today until a server has answered once.
         const auto stored = update::ReadLastCheckDate(m_setup.check.dateFile);
         m_date = QString::fromStdString(stored ? *stored : update::TodayText());
@@ -94,7 +117,7 @@ void CSetWnd::OnClick(ui::TNotifyUI& msg) {
     const QString name = msg.pSender ? msg.pSender->GetName() : QString();
     if (name == QLatin1String("closebtn") || name == QLatin1String("laterbtn")) {
         StopCheck();
-        Close(kRequestClose);
+        Close(kUserClose);
     } else if (name == QLatin1String("update_fw_and_ap")) {
         if (auto* tab = m_pm.Find<ui::CTabLayoutUI>("get_update_tab_layout"))
             tab->SelectItem(1);
@@ -123,6 +146,7 @@ intptr_t CSetWnd::HandleMessage(unsigned msg, uintptr_t wParam, intptr_t lParam,
         handled = true;
         // The status line holds a composed text (with the date), whatever the status.
         ShowStatusText();
+        ShowTitle();
         m_pm.NeedUpdate();
         if (GetHWND())
             GetHWND()->update();
@@ -206,6 +230,7 @@ void CSetWnd::ShowRows(const std::vector<update::UpdateRow>& rows) {
     if (!list)
         return;
     list->RemoveAll();
+    m_rows = rows;
     for (std::size_t k = 0; k < rows.size(); ++k) {
         ui::CDialogBuilder builder;
         auto* row = dynamic_cast<panels::CUpdateInfoListItemUI*>(builder.Create(
@@ -222,6 +247,8 @@ void CSetWnd::FillRow(int index, const update::UpdateRow& r) {
     panels::CUpdateInfoListItemUI* row = Row(index);
     if (!row)
         return;
+    if (index >= 0 && static_cast<std::size_t>(index) < m_rows.size())
+        m_rows[static_cast<std::size_t>(index)] = r;
     row->SetCaption(QString::fromStdString(r.shortName));
     row->SetVersions(QString::fromStdString(r.info.installedText),
                      QString::fromStdString(r.info.offeredText));
@@ -255,13 +282,37 @@ void CSetWnd::OnTicked() {
     ShowUpdateButton(any);
 }
 
+// The ticked rows go to the updater, which reports on them in row order.
 void CSetWnd::Confirm() {
+    if (m_setup.updater.empty())
+        return;
+    std::vector<update::UpdateJob> jobs;
+    std::vector<int> handed;
     for (int k = 0; k < RowCount(); ++k) {
         panels::CUpdateInfoListItemUI* row = Row(k);
         const RowState s = row->GetState();
-        if ((s == RowState::NeedUpdate || s == RowState::NeedUpdate2) && row->IsTicked())
-            row->SetState(RowState::DownloadWait);
         row->SetCheckEnabled(false);
+        if ((s != RowState::NeedUpdate && s != RowState::NeedUpdate2) || !row->IsTicked())
+            continue;
+        const update::UpdateInfo* info = static_cast<std::size_t>(k) < m_rows.size()
+                                             ? &m_rows[static_cast<std::size_t>(k)].info
+                                             : nullptr;
+        if (!info || info->path.empty() || info->localFile.empty()) {
+            // Nowhere to fetch it from: nothing could ever move the row on.
+            row->SetState(RowState::Failed);
+            row->SetCheckEnabled(true);
+            continue;
+        }
+        row->SetState(RowState::DownloadWait);
+        jobs.push_back({info->path, info->localFile});
+        handed.push_back(k);
+    }
+    if (!jobs.empty() && !update::StartUpdater(m_setup.updater, jobs)) {
+        DebugOut::Line("the updater could not be started: " + m_setup.updater);
+        for (int k : handed) {
+            Row(k)->SetState(RowState::Failed);
+            Row(k)->SetCheckEnabled(true);
+        }
     }
     if (ui::CControlUI* button = m_pm.FindControl("update_fw_and_ap"))
         button->SetEnabled(false);
@@ -323,7 +374,10 @@ void CSetWnd::OnUpdaterProgress(int wParam, int lParam) {
         if (m_status != PageStatus::Updating)
             ShowStatus(PageStatus::Updating);
     }
-    Close(kRequestClose);
+    // A report on no row of this window (the rows were handed over from a
+    // window the user has left) does not close it.
+    if (row)
+        Close(kRequestClose);
 }
 
 } // namespace kx

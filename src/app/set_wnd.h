@@ -20,10 +20,12 @@ class CUpdateInfoListItemUI;
 
 class CSetWnd : public ui::WindowImplBase {
 public:
-    // Close code of the window's own close requests ("closebtn", "laterbtn",
-    // after an updater report): refused while a row waits for the updater.
-    // The window system's close (code 0) always closes the window.
+    // Close code of the request after every updater report: refused while a
+    // row waits for the updater or is being updated. The user's own closes
+    // ("closebtn", "laterbtn", the window system's) always close the window:
+    // the updater goes on without it.
     static constexpr int kRequestClose = 2;
+    static constexpr int kUserClose = 1;
     static constexpr int kRingTimer = 1;
 
     struct Setup {
@@ -31,6 +33,8 @@ public:
         QString languageConfig; // "Language.config"
         std::vector<update::UpdateTarget> targets;
         update::CheckOptions check;
+        // The updater's executable; empty: none, and no update is offered to start.
+        std::string updater;
         // Messages to the owner: 3089 (language index), 3094.
         std::function<void(unsigned msg, uintptr_t wParam)> toOwner;
     };
@@ -40,6 +44,7 @@ public:
     QString GetSkinFile() override { return QStringLiteral("XML\\setwnd.xml"); }
     QString GetWindowClassName() const override { return QStringLiteral("SetWnd"); }
     ui::CControlUI* CreateControl(const QString& className) override;
+    void InitWindow() override;
     void SetUp(Setup setup) { m_setup = std::move(setup); }
     void Notify(ui::TNotifyUI& msg) override;
     void OnClick(ui::TNotifyUI& msg) override;
@@ -54,6 +59,8 @@ public:
 
 private:
     void FillLanguages();
+    void ShowTitle();
+    void ShowUpdaterChoice();
     void ShowAutostart();
     void OnAutostart();
     void StartCheck();
@@ -72,6 +79,7 @@ private:
     void Tell(unsigned msg, uintptr_t wParam);
 
     Setup m_setup;
+    std::vector<update::UpdateRow> m_rows; // what each row was filled with
     update::PageStatus m_status = update::PageStatus::Checking;
     QString m_date;
     std::thread m_check;

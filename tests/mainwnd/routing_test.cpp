@@ -142,5 +142,17 @@ TEST_F(MainWndTest, ClickingADevicesNameSelectsIt) {
     EXPECT_TRUE(mouseEntry->GetDevice()->IsVisible()) << "its page is shown";
 }
 
+// With no device, the page's button sends the window out of the way, and
+// never out of reach (minimised where no tray is shown).
+TEST_F(MainWndTest, TheNoDevicePagesButtonPutsTheWindowAway) {
+    m_wnd->ShowWindow(true);
+    m_wnd->GetHWND()->resize(1000, 640);
+    QCoreApplication::processEvents();
+    ui::CControlUI* button = m_wnd->GetPaintManager().FindControl("nodevice_ok_btn");
+    ASSERT_TRUE(ClickLikeAUser(button));
+    QWidget* w = m_wnd->GetHWND();
+    EXPECT_TRUE(WaitUntil([w] { return !w->isVisible() || w->isMinimized(); }));
+}
+
 } // namespace
 } // namespace kx::test

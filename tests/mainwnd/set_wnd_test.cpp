@@ -12,6 +12,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sys/stat.h>
+
 namespace kx {
 namespace {
 
@@ -32,6 +35,26 @@ HttpAnswer ByModel(const HttpRequest& r) {
     if (r.body.find("Lorien") != std::string::npos)
         return {200, Reply("0103")};
     return {200, Reply("10")};
+}
+
+// An updater as a real program: a script that keeps its arguments, one a
+// line, in `argsFile`.
+std::string WriteUpdater(const std::filesystem::path& dir, const std::filesystem::path& argsFile) {
+    const std::filesystem::path script = dir / "updater.sh";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << argsFile.string()
+                          << ".part' && mv '" << argsFile.string() << ".part' '"
+                          << argsFile.string() << "'\n";
+    chmod(script.c_str(), 0755);
+    return script.string();
+}
+
+// What the updater was started with; empty until it has run.
+std::vector<std::string> UpdaterArgs(const std::filesystem::path& argsFile) {
+    std::vector<std::string> args;
+    std::ifstream in(argsFile);
+    for (std::string line; std::getline(in, line);)
+        args.push_back(line);
+    return args;
 }
 
 class SetWndTest : public ::testing::Test {
@@ -55,6 +78,7 @@ protected:
         s.targets = {{1, 1, 0x0102, "ZENTH", "Lorien", "MS", "MS", ""},
                      {0, 1, 10, "ZENTH", "ALL", "Gaming device", "AP", "V0.1.0"}};
         s.check = {url, m_dateFile, requestLimit, checkLimit};
+        s.updater = m_updater;
         s.toOwner = [this](unsigned msg, uintptr_t w) { m_told.emplace_back(msg, w); };
         m_wnd.SetUp(std::move(s));
         ASSERT_TRUE(m_wnd.Create(nullptr, "settings", ui::wndstyle::kTool));
@@ -73,6 +97,8 @@ protected:
 
     test::TempDir m_dir;
     std::filesystem::path m_dateFile = std::filesystem::path(m_dir.Path()) / "updatetime.config";
+    std::filesystem::path m_updaterArgs = std::filesystem::path(m_dir.Path()) / "updater-args";
+    std::string m_updater = WriteUpdater(m_dir.Path(), m_updaterArgs);
     ui::CResourceContext m_ctx;
     CSetWnd m_wnd{&m_ctx};
     std::vector<std::pair<unsigned, uintptr_t>> m_told;
@@ -108,6 +134,11 @@ TEST_F(SetWndTest, RowsStatusConfirmAndTheUpdatersReports) {
     check->Selected(true);
     EXPECT_TRUE(Find("update_fw_and_ap")->IsVisible());
 
+    // A report before anything was handed over concerns no row here.
+    m_wnd.SendMessage(mainmsg::kUpdaterProgress, 4, 10);
+    EXPECT_TRUE(m_wnd.IsWindow());
+    EXPECT_EQ(mouse->GetState(), RowState::NeedUpdate);
+
     auto* tab = m_wnd.GetPaintManager().Find<ui::CTabLayoutUI>("get_update_tab_layout");
     Click("update_fw_and_ap");
     EXPECT_EQ(tab->GetCurSel(), 1);
@@ -117,13 +148,15 @@ TEST_F(SetWndTest, RowsStatusConfirmAndTheUpdatersReports) {
     EXPECT_EQ(Text(0, "update_status_text"), "Waiting to download");
     EXPECT_FALSE(mouse->IsCheckEnabled());
     EXPECT_FALSE(Find("update_fw_and_ap")->IsEnabled());
+    // The updater has the row: where to fetch it and where to keep it.
+    ASSERT_TRUE(WaitUntil([this] { return !UpdaterArgs(m_updaterArgs).empty(); }));
+    EXPECT_EQ(UpdaterArgs(m_updaterArgs),
+              (std::vector<std::string>{
+                  "https://dl.example.com/f.bin",
+                  (std::filesystem::path(m_dir.Path()) / "Kestrelix" / "UpdateData" / "fw.exe")
+                      .string()}));
 
-    // A waiting row keeps the window open against its own close requests.
-    Click("closebtn");
-    EXPECT_TRUE(m_wnd.IsWindow());
-    Click("laterbtn");
-    EXPECT_TRUE(m_wnd.IsWindow());
-
+    // A report's own close request leaves the window open while the row is busy.
     m_wnd.SendMessage(mainmsg::kUpdaterProgress, 4, 40);
     EXPECT_TRUE(m_wnd.IsWindow());
     EXPECT_EQ(mouse->GetState(), RowState::Updating);
@@ -246,15 +279,6 @@ TEST_F(SetWndTest, LanguageChoiceIsSentEvenWhenUnchanged) {
     EXPECT_EQ(m_told[1], (std::pair<unsigned, uintptr_t>{mainmsg::kLanguageChanged, 0}));
 }
 
-TEST_F(SetWndTest, TheWindowSystemsCloseClosesTheWindowEvenWhileARowWaits) {
-    HttpTestServer server(ByModel);
-    Open(server.Url());
-    ASSERT_TRUE(WaitUntil([this] { return m_wnd.CheckDone(); }));
-    Click("update_OK_btn");
-    m_wnd.Close(0);
-    EXPECT_FALSE(m_wnd.IsWindow());
-}
-
 // The main window with the keyboard connected: the gear button opens the
 // settings window listing the keyboard and the program.
 class MainSetWndTest : public test::MainWndTest {
@@ -306,6 +330,128 @@ TEST_F(MainSetWndTest, GearButtonListsTheConnectedKeyboardAndTheProgram) {
     EXPECT_TRUE(gear->GetForeImage().isEmpty());
 }
 
+// "Start Update" is offered only when an updater can take the rows, and the
+// user can always leave the window (it is modal over the main window). Opened
+// with the gear button over a server offering a newer program, driven with
+// the mouse; the updater is a real program named by KESTRELIX_UPDATER.
+enum class Updater { None, Present, GoneBeforeTheStart };
+const char* NameOf(Updater u) {
+    return u == Updater::None ? "None" : u == Updater::Present ? "Present" : "GoneBeforeTheStart";
+}
+void PrintTo(Updater u, std::ostream* os) {
+    *os << NameOf(u);
+}
+
+class SetWndStartTest : public test::MainWndTest, public ::testing::WithParamInterface<Updater> {
+protected:
+    ~SetWndStartTest() override {
+        unsetenv("KESTRELIX_UPDATE_URL");
+        unsetenv("KESTRELIX_UPDATER");
+    }
+};
+
+TEST_P(SetWndStartTest, TheStartNeedsAnUpdaterAndTheUserCanAlwaysLeave) {
+    setenv("no_proxy", "127.0.0.1,localhost", 1);
+    setenv("XDG_CACHE_HOME", m_data.Path().c_str(), 1);
+    HttpTestServer server([](const HttpRequest&) { return HttpAnswer{200, Reply("99999")}; });
+    setenv("KESTRELIX_UPDATE_URL", server.Url().c_str(), 1);
+    const std::filesystem::path argsFile = std::filesystem::path(m_data.Path()) / "updater-args";
+    const std::string updater = WriteUpdater(m_data.Path(), argsFile);
+    if (GetParam() == Updater::None)
+        unsetenv("KESTRELIX_UPDATER");
+    else
+        setenv("KESTRELIX_UPDATER", updater.c_str(), 1);
+    m_wnd->ComeToFront();
+
+    using test::ClickLikeAUser;
+    using test::WhyUnreachable;
+    int step = 0;
+    int turns = 0;
+    std::string rowStatus, tip, startUnreachable;
+    bool refused = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        CSetWnd* set = m_wnd->SettingsWindow();
+        if (!set || !set->IsWindow() || !set->CheckDone())
+            return;
+        ui::CPaintManagerUI& pm = set->GetPaintManager();
+        if (++turns > 500) {
+            ADD_FAILURE() << "stuck at step " << step;
+            set->Close(0);
+            return;
+        }
+        // One step a turn, so that what the last click showed is laid out.
+        if (step == 0) {
+            // "Update Now" appears with the check's result.
+            if (WhyUnreachable(pm.FindControl("update_fw_and_ap")).empty()) {
+                EXPECT_TRUE(ClickLikeAUser(pm.FindControl("update_fw_and_ap")));
+                step = 1;
+            }
+            return;
+        }
+        if (step == 1) {
+            ui::CControlUI* start = pm.FindControl("update_OK_btn");
+            startUnreachable = WhyUnreachable(start);
+            tip = pm.FindControl("update_confirm_tip")->GetText().toStdString();
+            if (GetParam() == Updater::None) {
+                EXPECT_TRUE(ClickLikeAUser(pm.FindControl("laterbtn")));
+                step = 3;
+            } else {
+                if (GetParam() == Updater::GoneBeforeTheStart)
+                    std::filesystem::remove(updater);
+                EXPECT_TRUE(ClickLikeAUser(start));
+                rowStatus = set->Row(0)
+                                ->findChild<ui::CControlUI*>("update_status_text")
+                                ->GetText()
+                                .toStdString();
+                step = 2;
+            }
+        } else if (step == 2) {
+            EXPECT_TRUE(ClickLikeAUser(pm.FindControl("closebtn")));
+            step = 3;
+        }
+        if (step == 3 && set->IsWindow()) {
+            refused = true;
+            set->Close(0); // the window system's close gets the test out
+        }
+    });
+    poll.start(10);
+    ASSERT_TRUE(ClickLikeAUser(m_wnd->GetPaintManager().FindControl("setbtn")));
+    poll.stop();
+    EXPECT_EQ(step, 3);
+    EXPECT_FALSE(refused) << "the user could not leave the window";
+    EXPECT_EQ(m_wnd->SettingsWindow(), nullptr);
+    switch (GetParam()) {
+    case Updater::None:
+        EXPECT_NE(startUnreachable, "") << "\"Start Update\" offered without an updater";
+        EXPECT_EQ(tip, "No updater is installed on this computer, so the update cannot be "
+                       "started from here.");
+        break;
+    case Updater::Present: {
+        EXPECT_EQ(startUnreachable, "");
+        EXPECT_EQ(tip, "Keep your devices connected and the program open while updating.");
+        EXPECT_EQ(rowStatus, "Waiting to download");
+        ASSERT_TRUE(WaitUntil([&] { return !UpdaterArgs(argsFile).empty(); }));
+        const std::string kept =
+            (std::filesystem::path(m_data.Path()) / "Kestrelix" / "UpdateData" / "fw.exe").string();
+        EXPECT_EQ(UpdaterArgs(argsFile),
+                  (std::vector<std::string>{"https://dl.example.com/f.bin", kept}));
+        break;
+    }
+    case Updater::GoneBeforeTheStart:
+        EXPECT_EQ(startUnreachable, "");
+        EXPECT_EQ(rowStatus, "Update failed") << "nothing could take the row";
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Updaters, SetWndStartTest,
+                         ::testing::Values(Updater::None, Updater::Present,
+                                           Updater::GoneBeforeTheStart),
+                         [](const ::testing::TestParamInfo<Updater>& p) {
+                             return std::string(NameOf(p.param));
+                         });
+
 // A language chosen in the settings window reaches its own status line,
 // whatever the check found: the window is opened with the gear button, the
 // language picked from its list with the mouse and the keys.
@@ -334,6 +480,7 @@ TEST_P(SetWndLanguageTest, TheStatusLineFollowsTheLanguageChosen) {
     setenv("KESTRELIX_UPDATE_URL", url.c_str(), 1);
     m_wnd->ComeToFront();
     QString before, after;
+    std::string titleBefore, titleAfter;
     bool done = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -343,6 +490,7 @@ TEST_P(SetWndLanguageTest, TheStatusLineFollowsTheLanguageChosen) {
         done = true;
         ui::CPaintManagerUI& pm = set->GetPaintManager();
         before = pm.FindControl("Update_Status_text")->GetText();
+        titleBefore = set->GetHWND()->windowTitle().toStdString();
         auto* combo = pm.Find<ui::CComboUI>("Language_combox_info");
         EXPECT_TRUE(test::ClickLikeAUser(combo));
         if (ui::CComboDropBox* list = combo->GetDropBox(); list && combo->IsDropped()) {
@@ -351,6 +499,7 @@ TEST_P(SetWndLanguageTest, TheStatusLineFollowsTheLanguageChosen) {
         }
         EXPECT_EQ(m_language.CurrentIndex(), 1) << "the language was not chosen";
         after = pm.FindControl("Update_Status_text")->GetText();
+        titleAfter = set->GetHWND()->windowTitle().toStdString();
         EXPECT_TRUE(test::ClickLikeAUser(pm.FindControl("closebtn")));
     });
     poll.start(10);
@@ -360,8 +509,10 @@ TEST_P(SetWndLanguageTest, TheStatusLineFollowsTheLanguageChosen) {
     const QString date = offered && std::string(offered) == "1"
                              ? QString::fromStdString(update::TodayText())
                              : QString();
-    EXPECT_EQ(before, QString::fromUtf8(GetParam().english) + date);
-    EXPECT_EQ(after, QString::fromUtf8(GetParam().chinese) + date);
+    EXPECT_EQ(before.toStdString(), GetParam().english + date.toStdString());
+    EXPECT_EQ(after.toStdString(), GetParam().chinese + date.toStdString());
+    EXPECT_EQ(titleBefore, "Settings");
+    EXPECT_EQ(titleAfter, "设置");
 }
 
 INSTANTIATE_TEST_SUITE_P(

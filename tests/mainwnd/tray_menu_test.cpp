@@ -8,6 +8,7 @@
 #include "app/about_wnd.h"
 #include "app/music_wnd.h"
 #include "app/set_wnd.h"
+#include "platform/installed_version.h"
 
 #include <QMenu>
 #include <QTimer>
@@ -67,6 +68,32 @@ TEST_F(TrayMenuTest, EachItemOpensItsWindowWhichClosesAgain) {
     ASSERT_NE(menu, nullptr);
     Choose(menu, Item(menu, "exit"));
     EXPECT_TRUE(WaitUntil([this] { return !m_wnd->IsWindow(); })) << "Exit left the window open";
+}
+
+// The about window names the program's own version, the one the main
+// window's footer shows.
+TEST_F(TrayMenuTest, TheAboutWindowShowsTheVersionOfTheFooter) {
+    m_wnd->ShowWindow(true);
+    QMenu* menu = OpenMenu();
+    ASSERT_NE(menu, nullptr);
+    std::string shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        CAboutWnd* about = m_wnd->AboutWindow();
+        if (!about || QApplication::activeModalWidget() != about->GetHWND())
+            return;
+        poll.stop();
+        ui::CControlUI* label = about->GetPaintManager().FindControl("software_ver_label");
+        EXPECT_TRUE(WhyUnreachable(label).empty()) << WhyUnreachable(label);
+        shown = label->GetText().toStdString();
+        EXPECT_TRUE(ClickLikeAUser(about->GetPaintManager().FindControl("closebtn")));
+    });
+    poll.start(10);
+    Choose(menu, Item(menu, "about_menu"));
+    ASSERT_TRUE(WaitUntil([&] { return !shown.empty() && !m_wnd->AboutWindow(); }));
+    EXPECT_EQ(shown, "Software version " + BuildVersionText());
+    EXPECT_EQ(shown,
+              m_wnd->GetPaintManager().FindControl("version_label")->GetText().toStdString());
 }
 
 // The tray icon's click hides the window and takes every child window with
