@@ -67,8 +67,11 @@ bool CMainWnd::PublishDevices(QDBusConnection bus) {
 
 QList<int> CMainWnd::ConnectedDevices() const {
     QList<int> out;
+    // Only a device that has been read: a change made before would be lost to
+    // the profile its connect loads.
     for (int i = 0; i < EntryCount(); ++i)
-        if (panels::CDeviceOptionUI* e = Entry(i); e && e->IsShown() && e->GetDevice())
+        if (panels::CDeviceOptionUI* e = Entry(i);
+            e && e->IsShown() && e->GetDevice() && e->GetDevice()->PreviewRunning())
             out << i;
     return out;
 }
