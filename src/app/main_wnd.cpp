@@ -87,6 +87,9 @@ void CMainWnd::InitWindow() {
 void CMainWnd::Startup() {
     if (m_bus)
         m_bus->AnnounceStarted(true);
+    // The user's "AudioFile.json" is made whole at start (a missing or damaged
+    // one restored from the factory copy), whether or not the presets are opened.
+    MusicDevice();
     CreatePage(kPageMouse, SupportedRowOf(DevicePages()[kPageMouse].vendorId,
                                           DevicePages()[kPageMouse].productId, kTypeMouse, 0));
     CreatePage(kPageKeyboard, 0);

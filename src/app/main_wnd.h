@@ -236,7 +236,7 @@ private:
     void FeedMusic(audio::CopyDataKind kind);
     void UpdateScreenSampler();
     MusicPresetFile MusicFile() const;
-    Json::Value& MusicDevice(); // "Device" of "AudioFile.json", read on first use
+    Json::Value& MusicDevice(); // "Device" of "AudioFile.json", read at start-up
     void ResetMusicPresets();
     void OnMusicSetting(ui::TNotifyUI& msg, int);
     model::CCorvantaUSBDevice* MusicTarget(int page) const;

@@ -60,6 +60,10 @@ CheckResult CheckUpdate(net::WebClient& client, const std::string& baseUrl,
         ParseUpdateReply(std::string_view(reply.data(), static_cast<size_t>(n)), hex);
     if (!parsed)
         return result;
+    result.answered = true;
+    // No name, no download: nothing could ever fetch what is offered.
+    if (parsed->name.empty())
+        return result;
     UpdateInfo& info = result.info;
     info.deviceId = parsed->deviceId;
     info.name = parsed->name;
@@ -70,7 +74,6 @@ CheckResult CheckUpdate(net::WebClient& client, const std::string& baseUrl,
     info.state = newer ? RowState::NeedUpdate : RowState::UpToDate;
     if (newer)
         info.offeredText = "V" + (hex ? parsed->version : parsed->versionName);
-    result.answered = true;
     return result;
 }
 

@@ -28,7 +28,8 @@ struct CheckResult {
 };
 
 // One request and its evaluation: state 1 when the offered version is newer,
-// else 7; an unanswered check leaves the placeholder (state 7, installed text).
+// else 7; an unanswered check, and an answer naming no download (an empty or
+// unsafe "name"), leave the placeholder (state 7, installed text).
 CheckResult CheckUpdate(net::WebClient& client, const std::string& baseUrl,
                         const UpdateTarget& target, net::WebCancel* cancel = nullptr,
                         std::chrono::milliseconds limit = kRequestLimit);

@@ -11,6 +11,9 @@
 
 #include <QTimer>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
 
 #include <pulse/simple.h>
 
@@ -209,7 +212,7 @@ TEST_F(MusicWindowTest, EditsPresetsAndOkWritesThemKeepingTheRest) {
 TEST_F(MusicWindowTest, CloseChangesNothingAndTheSpectrumShowsWhileOpen) {
     Json::Value before;
     OpenMusic([this, &before](MusicWnd& w) {
-        before = Saved(); // the user's copy made from the factory file on first use
+        before = Saved(); // the user's copy made from the factory file at start-up
         EXPECT_FALSE(before.isNull());
         SelectTab(w, "audio_select_tab4");
         dynamic_cast<ui::CSliderUI*>(In(w, "audio_r_slider"))->SetValue(1);
@@ -223,6 +226,60 @@ TEST_F(MusicWindowTest, CloseChangesNothingAndTheSpectrumShowsWhileOpen) {
         Send(w, "closebtn", QStringLiteral("click"));
     });
     EXPECT_EQ(Saved(), before);
+}
+
+std::optional<std::string> FileText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// "AudioFile.json" is in place once the program has started, before the music
+// window is ever opened: made from the factory copy when missing or damaged
+// (the damaged one kept beside it), the user's own left as it is.
+TEST_F(MusicWindowTest, ThePresetsFileIsRestoredAtStartUp) {
+    const std::filesystem::path user =
+        std::filesystem::path(m_data.Path()) / "Kestrelix" / kAudioFileName;
+    std::filesystem::path backup = user;
+    backup += ".bak";
+    const std::optional<std::string> factory =
+        FileText(paths::DefaultDataFolder() / kAudioFileName);
+    ASSERT_TRUE(factory.has_value());
+    EXPECT_EQ(FileText(user), factory) << "the first start";
+
+    const std::string own = R"({"Device":{"AudioLightInfo":{"nAudioStyle":2}},"Other":1})";
+    struct Case {
+        const char* name;
+        std::optional<std::string> before; // null: no file
+        std::optional<std::string> after;
+        std::optional<std::string> kept; // what "AudioFile.json.bak" holds
+    };
+    const Case cases[] = {
+        {"deleted", std::nullopt, factory, std::nullopt},
+        {"damaged", "{\"Device\": [", factory, "{\"Device\": ["},
+        {"the user's own", own, own, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_wnd->StopThreads();
+        m_wnd.reset();
+        std::filesystem::remove(user);
+        std::filesystem::remove(backup);
+        if (c.before)
+            std::ofstream(user, std::ios::binary) << *c.before;
+        // Started again, as the user starts the program.
+        m_wnd = std::make_unique<CMainWnd>(&m_ctx, m_system);
+        m_wnd->SetShellServices(&m_language, &m_skins);
+        m_wnd->SetNoticeBus(QStringLiteral("kx-test-no-bus"));
+        ASSERT_TRUE(m_wnd->Create(nullptr, "Kestrelix", 0, 0, 0, 800, 572));
+        ASSERT_TRUE(WaitUntil([this] { return m_wnd->FirstPassDone(); }));
+        EXPECT_EQ(m_wnd->MusicWindow(), nullptr);
+        EXPECT_EQ(FileText(user), c.after);
+        EXPECT_EQ(FileText(backup), c.kept);
+    }
 }
 
 TEST(AudioRecordView, BarsScaleToTheControlHeight) {

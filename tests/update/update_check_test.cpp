@@ -142,26 +142,40 @@ TEST_F(UpdateCheckTest, AnswersThatAreNoAnswer) {
     }
 }
 
+// A newer version is offered each time; one whose name is empty, or is no
+// plain file name, names no download: the row keeps its placeholder.
 TEST_F(UpdateCheckTest, HostileNameAndPathAreTamed) {
-    const std::tuple<std::string, std::string, std::string, std::string> cases[] = {
+    struct Case {
+        std::string name, path, safeName, safePath;
+    };
+    const Case cases[] = {
         {"../../.bashrc", "https://dl.example.com/x", ".bashrc", "https://dl.example.com/x"},
         {"..\\..\\evil", "http://dl.example.com/x", "evil", ""},
-        {"..", "file:///etc/passwd", "", ""},
-        {"a/", "javascript:alert(1)", "", ""},
         {"fw", "https://dl.example.com/a b", "fw", ""},
+        {"", "https://dl.example.com/x", "", ""},
+        {"..", "https://dl.example.com/x", "", ""},
+        {"a/", "javascript:alert(1)", "", ""},
     };
-    for (const auto& [name, path, safeName, safePath] : cases) {
-        const std::string body = Reply("0103", "1", name, path);
+    for (const Case& c : cases) {
+        const std::string body = Reply("0103", "1", c.name, c.path);
         HttpTestServer server([&](const HttpRequest&) { return HttpAnswer{200, body}; });
         const CheckResult r = CheckUpdate(client, server.Url(), Device(1, 0x0102));
-        ASSERT_TRUE(r.answered) << name;
-        EXPECT_EQ(r.info.name, safeName);
-        EXPECT_EQ(r.info.path, safePath) << path;
-        if (!safeName.empty())
+        ASSERT_TRUE(r.answered) << c.name << ": the server did answer";
+        EXPECT_EQ(r.info.name, c.safeName);
+        EXPECT_EQ(r.info.path, c.safePath) << c.path;
+        if (!c.safeName.empty()) {
+            EXPECT_EQ(r.info.state, RowState::NeedUpdate) << c.name;
+            EXPECT_EQ(r.info.offeredText, "V0103");
             EXPECT_EQ(std::filesystem::path(r.info.localFile).parent_path(),
                       std::filesystem::path(dir.Path()) / "Kestrelix/UpdateData");
-        else
+        } else {
+            EXPECT_EQ(r.info.state, RowState::UpToDate) << c.name;
+            EXPECT_STREQ(RowStateText(r.info.state), "UpdateOkText");
+            EXPECT_EQ(r.info.installedText, "V0102");
+            EXPECT_TRUE(r.info.offeredText.empty()) << c.name;
+            EXPECT_EQ(r.info.deviceId, 0) << c.name;
             EXPECT_TRUE(r.info.localFile.empty());
+        }
     }
 }
 
