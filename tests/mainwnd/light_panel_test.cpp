@@ -1,13 +1,17 @@
 // The keyboard's lighting panel in the main window: each control's change
-// reaches the profile, the preview and the emulated keyboard's record.
+// reaches the profile, the preview and the emulated keyboard's record. The
+// window is shown at a user's size and the controls are pressed, dragged and
+// typed into through real mouse and key events.
 #include "main_wnd_fixture.h"
 
 #include "device/model/keyboard/keyboard_record.h"
 #include "panels/light_control_ui.h"
+#include "support/user_input.h"
 
 #include <QImage>
 #include <QLineEdit>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -24,25 +28,57 @@ protected:
         ASSERT_TRUE(WaitUntil([this] { return KeyboardLive(); }));
         m_panel = m_wnd->LightPanelOf(Keyboard());
         ASSERT_NE(m_panel, nullptr) << "the keyboard page has no lighting panel";
+        m_wnd->ShowWindow(true);
+        m_wnd->GetHWND()->resize(1000, 640);
+        ASSERT_TRUE(WaitUntil([this] { return m_wnd->GetHWND()->isVisible(); }));
+        QCoreApplication::processEvents();
     }
     template <class T = ui::CControlUI> T* Control(const std::string& name) const {
         return dynamic_cast<T*>(m_wnd->GetPaintManager().FindSubControlByName(
             Keyboard(), QString::fromStdString(name)));
     }
-    // The user's change of a control: its state, then its notification.
+    // A control's notification alone, for what no user reaches directly.
     void Notify(const std::string& name, const char* type) {
         ui::CControlUI* c = Control(name);
         ASSERT_NE(c, nullptr) << name;
         m_wnd->GetPaintManager().SendNotify(c, QString::fromLatin1(type));
         Settle();
     }
-    void PickMode(int mode) {
-        ASSERT_TRUE(Control<ui::CComboUI>("light_combo_modeSelect")->SelectItem(mode, false));
-        Notify("light_combo_modeSelect", "itemselect");
+    // What a user does: a click, a choice from a drop list, a drag of a
+    // slider, a colour picked, text typed (and Enter).
+    void Press(const std::string& name) {
+        ASSERT_TRUE(ClickLikeAUser(Control(name))) << name;
+        Settle();
+    }
+    // A check or option clicked when it does not show the wanted state.
+    void Tick(const std::string& name, bool on = true) {
+        auto* option = Control<ui::COptionUI>(name);
+        ASSERT_NE(option, nullptr) << name;
+        if (option->IsSelected() != on)
+            Press(name);
+        ASSERT_EQ(option->IsSelected(), on) << name;
+    }
+    void Choose(const std::string& combo, int item) {
+        ASSERT_TRUE(ChooseLikeAUser(Control<ui::CComboUI>(combo), item)) << combo;
+        Settle();
+    }
+    void PickMode(int mode) { Choose("light_combo_modeSelect", mode); }
+    void Slide(const std::string& slider, int value) {
+        ASSERT_TRUE(SlideLikeAUser(Control<ui::CSliderUI>(slider), value)) << slider;
+        Settle();
     }
     void Type(const std::string& edit, const QString& text) {
-        Control(edit)->SetText(text);
-        Notify(edit, "textchanged");
+        ASSERT_TRUE(TypeLikeAUser(Control(edit), text)) << edit;
+        Settle();
+    }
+    // Full brightness (the strip's right end), then the square's top row (full
+    // saturation) just short of two thirds across: blue, with some green.
+    void PickBlue(const std::string& palette) {
+        auto* p = Control<ui::CColorPaletteUI>(palette);
+        ASSERT_NE(p, nullptr) << palette;
+        ASSERT_TRUE(ClickLikeAUserAt(p, QPoint(p->width() - 1, p->height() - 2))) << palette;
+        ASSERT_TRUE(ClickLikeAUserAt(p, QPoint(p->width() * 2 / 3 - 1, 0))) << palette;
+        Settle();
     }
     std::vector<std::uint8_t> DeviceRecord() const {
         return m_kb.core->Area(emu::MemoryArea::Profile);
@@ -54,17 +90,17 @@ protected:
 };
 
 TEST_F(LightPanelTest, ModeBrightnessSpeedAndDirectionReachRecordProfileAndPreview) {
+    // Speed and direction are set in the first mode (the static mode 18 has
+    // them disabled) and stay with the light setting.
+    Slide("deng_speed_slider", 1);
+    Tick("deng_FXR_check"); // so that the left one is a change
+    Tick("deng_FXL_check");
     PickMode(18);
     EXPECT_EQ(Keyboard()->PreviewMode(), 18);
     EXPECT_EQ(Keyboard()->Profile().ReadLightInfo().mode, 18);
     EXPECT_EQ(DeviceRecord()[record::kMode], 18);
 
-    Control<ui::CProgressUI>("deng_light_slider")->SetValue(2);
-    Notify("deng_light_slider", "valuechanged");
-    Control<ui::CProgressUI>("deng_speed_slider")->SetValue(1);
-    Notify("deng_speed_slider", "valuechanged");
-    Control<ui::COptionUI>("deng_FXL_check")->Selected(true, false);
-    Notify("deng_FXL_check", "selectchanged");
+    Slide("deng_light_slider", 2);
     const std::vector<std::uint8_t> rec = DeviceRecord();
     EXPECT_EQ(rec[record::kBrightness], 2);
     EXPECT_EQ(rec[record::kSpeed], 4 - 1) << "speed goes out as 4 - speed";
@@ -81,8 +117,7 @@ TEST_F(LightPanelTest, ModeBrightnessSpeedAndDirectionReachRecordProfileAndPrevi
 }
 
 TEST_F(LightPanelTest, EditsClampAndShowWhatTheyTook) {
-    Control<ui::COptionUI>("deng_7color_check")->Selected(true, false);
-    Notify("deng_7color_check", "selectchanged");
+    Tick("deng_7color_check");
     ASSERT_EQ(Light().multicolor, 1);
 
     const struct {
@@ -114,15 +149,14 @@ TEST_F(LightPanelTest, EditsClampAndShowWhatTheyTook) {
 TEST_F(LightPanelTest, PresetAndPaletteSetTheColourEverywhere) {
     const quint32 preset = m_panel->GetPresetColor(2);
     ASSERT_NE(preset, 0u);
-    Notify("color_option_2", "click");
+    Press("color_option_2");
     EXPECT_EQ(Light().red, panels::RedOf(preset));
     EXPECT_EQ(Light().green, panels::GreenOf(preset));
     EXPECT_EQ(DeviceRecord()[record::kGreen], panels::GreenOf(preset));
     EXPECT_EQ(m_panel->GetColorText(1), QString::number(panels::GreenOf(preset)));
     EXPECT_EQ(Control("deng_colordp_btn")->GetBkColor(), preset);
 
-    Control<ui::CColorPaletteUI>("deng_Color_Pallet")->SetSelectColor(0xFF0000FF);
-    Notify("deng_Color_Pallet", "colorchanged");
+    PickBlue("deng_Color_Pallet");
     EXPECT_EQ(Light().blue, 255);
     EXPECT_EQ(Light().red, 0);
     EXPECT_EQ(DeviceRecord()[record::kBlue], 255);
@@ -132,29 +166,36 @@ TEST_F(LightPanelTest, PresetAndPaletteSetTheColourEverywhere) {
 // Any change of the keyboard's own light setting from the panel takes it out
 // of the light synchronisation.
 TEST_F(LightPanelTest, EveryLightingChangeLeavesSynchronisation) {
-    PickMode(19); // the custom group and the ZZCC combo have a say in this mode
+    // Each control is changed in a mode that offers it: the colour and effect
+    // controls in the first mode, the ZZCC combo in mode 16, the custom group
+    // in mode 19.
     const struct {
         const char* control;
-        const char* type;
-        int item = -1; // a combo's choice
+        std::function<void()> change;
     } changes[] = {
-        {"light_combo_modeSelect", "itemselect", 19},
-        {"deng_light_slider", "valuechanged"},
-        {"deng_speed_slider", "valuechanged"},
-        {"deng_7color_check", "selectchanged"},
-        {"deng_FXR_check", "selectchanged"},
-        {"deng_edit_R", "textchanged"},
-        {"deng_Color_Pallet", "colorchanged"},
-        {"color_option_3", "click"},
-        {"light_combo_ZZCCmodeSelect", "itemselect", 1},
-        {"light_combo_custommodeSelect", "itemselect", 2},
+        {"deng_light_slider",
+         [this] {
+             Slide("deng_light_slider",
+                   Control<ui::CSliderUI>("deng_light_slider")->GetValue() == 1 ? 2 : 1);
+         }},
+        {"deng_speed_slider",
+         [this] {
+             Slide("deng_speed_slider",
+                   Control<ui::CSliderUI>("deng_speed_slider")->GetValue() == 1 ? 2 : 1);
+         }},
+        {"deng_7color_check", [this] { Press("deng_7color_check"); }},
+        {"deng_FXR_check", [this] { Press("deng_FXR_check"); }},
+        {"deng_edit_R", [this] { Type("deng_edit_R", "123"); }},
+        {"deng_Color_Pallet", [this] { PickBlue("deng_Color_Pallet"); }},
+        {"color_option_3", [this] { Press("color_option_3"); }},
+        {"light_combo_modeSelect", [this] { PickMode(16); }},
+        {"light_combo_ZZCCmodeSelect", [this] { Choose("light_combo_ZZCCmodeSelect", 1); }},
+        {"light_combo_modeSelect", [this] { PickMode(19); }},
+        {"light_combo_custommodeSelect", [this] { Choose("light_combo_custommodeSelect", 2); }},
     };
     for (const auto& c : changes) {
-        if (c.item >= 0) {
-            ASSERT_TRUE(Control<ui::CComboUI>(c.control)->SelectItem(c.item, false));
-        }
         Keyboard()->CommandTransport().SetSynchronised(true);
-        Notify(c.control, c.type);
+        c.change();
         EXPECT_FALSE(Keyboard()->CommandTransport().IsSynchronised()) << c.control;
     }
     EXPECT_EQ(DeviceRecord()[record::kSecondMode], 1);
@@ -164,13 +205,12 @@ TEST_F(LightPanelTest, EveryLightingChangeLeavesSynchronisation) {
 TEST_F(LightPanelTest, KeyPaintedInCustomModeLandsInTheKeyboardsColourGroup) {
     constexpr int kQ = 43;
     PickMode(19);
-    Control<ui::CComboUI>("light_combo_custommodeSelect")->SelectItem(3, false);
-    Notify("light_combo_custommodeSelect", "itemselect");
+    Choose("light_combo_custommodeSelect", 3);
     Type("deng_edit_R", "10");
     Type("deng_edit_G", "200");
     Type("deng_edit_B", "30");
     ASSERT_EQ(Keyboard()->GetFunctionTab(), 1);
-    Notify("key_" + std::to_string(kQ), "click");
+    Press("key_" + std::to_string(kQ));
 
     const std::size_t led = Keyboard()->Maps().ledOf[kQ];
     const std::vector<std::uint8_t> group = m_kb.core->Area(emu::MemoryArea::Colors, 3);
@@ -180,10 +220,10 @@ TEST_F(LightPanelTest, KeyPaintedInCustomModeLandsInTheKeyboardsColourGroup) {
     EXPECT_EQ(DeviceRecord()[record::kCustomGroup], 3);
 
     // Filling lights every key in the group; clearing darkens them.
-    Notify("custom_bright_color_btn", "click");
+    Press("custom_bright_color_btn");
     const std::size_t esc = Keyboard()->Maps().ledOf[0];
     EXPECT_EQ(m_kb.core->Area(emu::MemoryArea::Colors, 3)[3 * esc + 1], 200);
-    Notify("custom_off_color_btn", "click");
+    Press("custom_off_color_btn");
     EXPECT_EQ(m_kb.core->Area(emu::MemoryArea::Colors, 3)[3 * led + 1], 0);
     EXPECT_EQ(Keyboard()->Profile().ReadProfileColors(3, 170)[kQ].green, 0);
 }
@@ -192,8 +232,9 @@ TEST_F(LightPanelTest, KeyClickOutsideTheLightingTabPaintsNothing) {
     PickMode(19);
     Type("deng_edit_R", "77");
     const std::vector<std::uint8_t> before = m_kb.core->Area(emu::MemoryArea::Colors, 0);
-    Keyboard()->SelectFunctionTab(2);
-    Notify("key_43", "click");
+    Press("key_Op_tab");
+    ASSERT_EQ(Keyboard()->GetFunctionTab(), 2);
+    Press("key_43");
     EXPECT_EQ(m_kb.core->Area(emu::MemoryArea::Colors, 0), before);
 }
 
@@ -322,26 +363,24 @@ TEST_F(LightPanelTest, GroupsFollowTheModeTableOfTheDeviceType) {
 }
 
 TEST_F(LightPanelTest, MusicColoursFollowTheSelectedColourType) {
-    Control<ui::COptionUI>("audio_FgColor_check")->Selected(true, false);
-    Notify("audio_FgColor_check", "selectchanged");
+    PickMode(29); // the music mode, whose colours these are
+    Press("audio_FgColor_check");
     ASSERT_EQ(Keyboard()->GetAudioLightRecord().colorType, 1);
     Type("deng_audioedit_G", "300");
     EXPECT_EQ(Control("deng_audioedit_G")->GetText(), "255");
     EXPECT_EQ(Keyboard()->GetAudioLightRecord().fgGreen, 255);
     EXPECT_EQ(Keyboard()->Profile().ReadAudioLightInfo().fgGreen, 255);
 
-    Control<ui::COptionUI>("audio_BkColor_check")->Selected(true, false);
-    Notify("audio_BkColor_check", "selectchanged");
-    Notify("audiocolor_option_0", "click");
+    Press("audio_BkColor_check");
+    Press("audiocolor_option_0");
     const quint32 preset = m_panel->GetAudioPresetColor(0);
     EXPECT_EQ(Keyboard()->GetAudioLightRecord().bkRed, panels::RedOf(preset));
-    Notify("Close_bkColor_btn", "click");
+    Press("Close_bkColor_btn");
     EXPECT_EQ(Keyboard()->GetAudioLightRecord().bkRed, 0);
     EXPECT_EQ(Keyboard()->GetAudioLightRecord().fgGreen, 255) << "the foreground stays";
 
     // The rings take no colour: their colour groups are disabled.
-    Control<ui::CComboUI>("light_combo_audiomodeSelect")->SelectItem(3, false);
-    Notify("light_combo_audiomodeSelect", "itemselect");
+    Choose("light_combo_audiomodeSelect", 3);
     EXPECT_EQ(Keyboard()->Profile().ReadAudioLightInfo().audioMode, 3);
     EXPECT_FALSE(Control("light_audiocolor_layout")->IsEnabled());
     EXPECT_FALSE(Control("audiocolorpallet_layout")->IsEnabled());
