@@ -1,7 +1,9 @@
 // The keyboard's key assignment panel in the main window: a clicked key shows
 // its code, every change reaches the assignment list, the profile and the key
 // picture at once, and the write button sends the macros and then the key map
-// to the emulated keyboard.
+// to the emulated keyboard. The window is shown at a user's size and the
+// tab, keys, lists, edits and buttons are pressed through real mouse and key
+// events; the keys captured for an assignment come through the input hook.
 #include "main_wnd_fixture.h"
 
 #include "app/hook_dispatch.h"
@@ -37,7 +39,12 @@ protected:
         Keyboard()->OnMacroListChanged();
         m_panel = m_wnd->KeySetPanelOf(Keyboard());
         ASSERT_NE(m_panel, nullptr) << "the keyboard page has no key assignment panel";
-        SendNamed("selectchanged", "key_Op_tab");
+        m_wnd->ShowWindow(true);
+        m_wnd->GetHWND()->resize(1000, 640);
+        ASSERT_TRUE(WaitUntil([this] { return m_wnd->GetHWND()->isVisible(); }));
+        QCoreApplication::processEvents();
+        Click("key_Op_tab");
+        ASSERT_EQ(Keyboard()->GetFunctionTab(), 2);
     }
     static StoredMacro Macro(int usage) {
         return {{{10, usage, "down", "20"}, {10, usage, "up", "0"}}};
@@ -46,40 +53,42 @@ protected:
         return dynamic_cast<T*>(m_wnd->GetPaintManager().FindSubControlByName(
             Keyboard(), QString::fromStdString(name)));
     }
-    // A notification from a control the fixture names without finding it (the
-    // tabs and keys route by name alone).
-    void SendNamed(const char* type, const QString& name) {
-        ui::COptionUI sender;
-        sender.SetName(name);
-        ui::TNotifyUI msg;
-        msg.sType = QString::fromLatin1(type);
-        msg.pSender = &sender;
-        m_wnd->Notify(msg);
+    // What a user does: a click, a choice from a drop list, text typed (and
+    // Enter) into an edit that then loses the focus.
+    void Click(const std::string& name) {
+        ASSERT_TRUE(ClickLikeAUser(Control(name))) << name;
         Settle();
     }
-    void Notify(const std::string& name, const char* type) {
-        ui::CControlUI* c = Control(name);
-        ASSERT_NE(c, nullptr) << name;
-        m_wnd->GetPaintManager().SendNotify(c, QString::fromLatin1(type));
+    void ClickKey(int position) {
+        ASSERT_TRUE(ClickLikeAUser(Key(position))) << "key " << position;
         Settle();
     }
-    void ClickKey(int position) { SendNamed("click", QStringLiteral("key_%1").arg(position)); }
     void PickFunction(int page) {
         auto* combo = Control<ui::CComboUI>("keyset_function_combo");
+        int item = -1;
         for (int i = 0; i < combo->GetCount(); ++i) {
-            if (combo->GetItemAt(i)->GetUserData() == QString::number(page)) {
-                ASSERT_TRUE(combo->SelectItem(i, false));
-            }
+            if (combo->GetItemAt(i)->GetUserData() == QString::number(page))
+                item = i;
         }
-        Notify("keyset_function_combo", "itemselect");
+        Pick("keyset_function_combo", item);
     }
     void Pick(const std::string& combo, int item) {
-        ASSERT_TRUE(Control<ui::CComboUI>(combo)->SelectItem(item, false)) << combo;
-        Notify(combo, "itemselect");
+        ASSERT_TRUE(ChooseLikeAUser(Control<ui::CComboUI>(combo), item)) << combo;
+        Settle();
+    }
+    void Focus(const std::string& edit) {
+        Click(edit);
+        ASSERT_TRUE(Control(edit)->isAncestorOf(QApplication::focusWidget())) << edit;
+    }
+    // The focus leaves the edit (as when the user goes to another window).
+    void Unfocus(const std::string& edit) {
+        ASSERT_TRUE(Control(edit)->isAncestorOf(QApplication::focusWidget())) << edit;
+        QApplication::focusWidget()->clearFocus();
+        Settle();
     }
     void Type(const std::string& edit, const QString& text) {
-        Control(edit)->SetText(text);
-        Notify(edit, "killfocus");
+        ASSERT_TRUE(TypeLikeAUser(Control(edit), text)) << edit;
+        Unfocus(edit);
     }
     // A key pressed while the key edit has the focus (Linux input code).
     void Press(int evdev) {
@@ -139,10 +148,10 @@ TEST_F(KeySetPanelTest, AClickedKeyShowsItsCodeAndIsMarked) {
 TEST_F(KeySetPanelTest, KeyMediaKeyAndMacroReachTheKeyboard) {
     ClickKey(kA);
     PickFunction(model::kPageKeyboard);
-    Notify("keyset_keyboard_text_edit", "setfocus");
+    Focus("keyset_keyboard_text_edit");
     Press(97); // right Ctrl
     Press(48); // B
-    Notify("keyset_keyboard_text_edit", "killfocus");
+    Unfocus("keyset_keyboard_text_edit");
     EXPECT_FALSE(m_wnd->InputHook().Hook().Installed()) << "the capture ends with the focus";
     const KeyCode ctrlB{0x20, 0x10, 0x05};
     EXPECT_EQ(Assigned(kA), ctrlB);
@@ -154,7 +163,7 @@ TEST_F(KeySetPanelTest, KeyMediaKeyAndMacroReachTheKeyboard) {
                                          Text("keyboard_key_RCtrl") + " + " +
                                          Text("keyboard_key_B"));
     EXPECT_TRUE(m_panel->ButtonsEnabled());
-    Notify("key_butt_prosave", "click");
+    Click("key_butt_prosave");
     EXPECT_EQ(OnDevice(kA), ctrlB);
     EXPECT_FALSE(Key(kA)->IsBeingEdited()) << "the marks come from the list after a write";
 
@@ -163,7 +172,7 @@ TEST_F(KeySetPanelTest, KeyMediaKeyAndMacroReachTheKeyboard) {
     Pick("keyset_media_combo", 6); // volume up
     const KeyCode volumeUp{0x30, 0xE9, 0x00};
     EXPECT_EQ(Assigned(kA), volumeUp);
-    Notify("key_butt_prosave", "click");
+    Click("key_butt_prosave");
     EXPECT_EQ(OnDevice(kA), volumeUp);
 
     // Macro 2 on S as well as on A: both carry its compact number 0.
@@ -178,7 +187,7 @@ TEST_F(KeySetPanelTest, KeyMediaKeyAndMacroReachTheKeyboard) {
     EXPECT_EQ(Assigned(kA), (KeyCode{0x70, 2, 0}));
     EXPECT_EQ(Key(kA)->GetToolTip(), Text("keyboard_key_A") + Text("Key_Set") + "macro_3");
     m_kb.log->Clear();
-    Notify("key_butt_prosave", "click");
+    Click("key_butt_prosave");
     EXPECT_EQ(OnDevice(kS), (KeyCode{0x70, 0, 1}));
     EXPECT_EQ(OnDevice(kA), (KeyCode{0x70, 0, 0}));
     const std::vector<std::uint8_t> macros = m_kb.core->Area(emu::MemoryArea::Macro);
@@ -243,12 +252,12 @@ TEST_F(KeySetPanelTest, EditsClampCancelRestoresAndDefaultWrites) {
 
     // Typed but not taken: cancel shows the stored code again.
     Control("keyset_mousefire_interval_edit")->SetText("77");
-    Notify("key_butt_keycancel", "click");
+    Click("key_butt_keycancel");
     EXPECT_EQ(m_panel->ShownPage(), model::kPageFire);
     EXPECT_EQ(Control("keyset_mousefire_interval_edit")->GetText(), "10");
     EXPECT_FALSE(m_panel->ButtonsEnabled());
 
-    Notify("key_butt_keydefalut", "click");
+    Click("key_butt_keydefalut");
     EXPECT_EQ(m_panel->ShownPage(), model::kPageDefault);
     EXPECT_EQ(Assigned(kA), Keyboard()->Assignments()[kA].defaultCode);
     EXPECT_EQ(OnDevice(kA), (KeyCode{0x20, 0x00, 0x04}));
@@ -259,15 +268,14 @@ TEST_F(KeySetPanelTest, AModifierOptionAloneAndKeysTheCaptureSkips) {
     ClickKey(kA);
     PickFunction(model::kPageKeyboard);
     EXPECT_EQ(m_panel->GetModifierOption(), -1) << "page 6 starts empty";
-    Notify("keyset_keyboard_text_edit", "setfocus");
+    Focus("keyset_keyboard_text_edit");
     Press(30); // A
     EXPECT_EQ(Assigned(kA), (KeyCode{0x20, 0x00, 0x04}));
     Press(113); // the mute key is no key of this page
     EXPECT_EQ(Assigned(kA), (KeyCode{0x20, 0x00, 0x04}));
-    Notify("keyset_keyboard_text_edit", "killfocus");
-    auto* shift = Control<ui::COptionUI>("key_ComBox_check_2");
-    shift->Selected(true, false);
-    Notify("key_ComBox_check_2", "selectchanged");
+    Unfocus("keyset_keyboard_text_edit");
+    ASSERT_FALSE(Control<ui::COptionUI>("key_ComBox_check_2")->IsSelected());
+    Click("key_ComBox_check_2");
     EXPECT_EQ(Assigned(kA), (KeyCode{0x20, 0x02, 0x04}));
 }
 
@@ -318,9 +326,9 @@ TEST_F(KeySetPanelTest, OnScreenKeyboard) {
     EXPECT_FALSE(Control("key_fictitious_keyboard")->IsVisible()) << "only on the key page";
     PickFunction(model::kPageKeyboard);
     EXPECT_TRUE(Control("key_fictitious_keyboard")->IsVisible());
-    Notify("key_fictitious_keyboard", "click");
+    Click("key_fictitious_keyboard");
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(marker); }));
-    Notify("key_fictitious_keyboard", "click");
+    Click("key_fictitious_keyboard");
     QThread::msleep(300);
     std::ifstream lines(marker);
     std::string line;
