@@ -240,7 +240,11 @@ QVector<COptionUI*> CPaintManagerUI::GetOptionGroup(const QString& group) const 
 }
 
 bool CPaintManagerUI::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_paintWindow && event->type() == QEvent::Resize && m_root) {
+    // A window resized while hidden may be shown without a resize event of its
+    // own: the root takes the window's size when it shows, too.
+    const bool ours = watched == m_paintWindow && m_paintWindow && m_root;
+    if (ours && (event->type() == QEvent::Resize ||
+                 (event->type() == QEvent::Show && m_root->size() != m_paintWindow->size()))) {
         m_root->setGeometry(m_paintWindow->rect());
         SendNotify(m_root, notify::kWindowSize);
     }

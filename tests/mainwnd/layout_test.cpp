@@ -1,6 +1,6 @@
 // The main window at its smallest and at its usual size, at both scales:
 // nothing on the keyboard page is cut off, and every connected device keeps
-// its place in the bar.
+// its place in the bar; the first window shown is laid out at its size.
 #include "main_wnd_fixture.h"
 
 #include "panels/device_option_ui.h"
@@ -71,6 +71,22 @@ TEST_F(WindowSizesTest, TheSmallestWindowFitsTheScreen) {
     EXPECT_LE(w->minimumWidth(), screen.width());
     EXPECT_LE(w->minimumHeight(), screen.height());
     ui::CPaintManagerUI::SetAllDPI(m_wnd->GetPaintManager().GetResourceContext(), 96);
+}
+
+// The window is fitted to its screen while start-up still hides it: once
+// shown, its layout has the size the window has, not the one it was built at.
+class FirstShowTest : public MainWndTest {};
+
+TEST_F(FirstShowTest, TheWindowOpensLaidOutAtItsSize) {
+    QWidget* w = m_wnd->GetHWND();
+    ASSERT_TRUE(WaitUntil([&] { return w->isVisible(); }));
+    ASSERT_TRUE(WaitUntil([&] { return w->size() != QSize(800, 572); }, 2000))
+        << "the window was not fitted";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_wnd->GetPaintManager().GetRoot()->size(), w->size());
+    ui::CControlUI* status = m_wnd->GetPaintManager().FindControl("statusbar");
+    EXPECT_EQ(status->mapTo(w, QPoint(0, status->height())).y(), w->height())
+        << "the status bar ends where the window does";
 }
 
 } // namespace
