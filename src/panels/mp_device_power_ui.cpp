@@ -79,6 +79,7 @@ void CMpDevicePowerUI::ShowStatus(const std::uint8_t* block, std::size_t length)
         const model::PhoneLook look = model::PhoneLookOf(b[5]);
         phone->SetText(QString::fromLatin1(look.textId));
         phone->SetBkImage(QString::fromLatin1(look.image));
+        phone->SetVisible(true);
     }
 }
 
