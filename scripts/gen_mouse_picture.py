@@ -20,7 +20,7 @@ RIGHT = [((120, 10), (152, 10), (178, 20), (186, 56)),
          ((186, 56), (192, 86), (198, 130), (202, 178)),
          ((202, 178), (206, 240), (176, 292), (120, 292))]
 LED_INSET, LED_SIZE = 9, 12
-BUTTON_INSET = 17          # buttons keep clear of the light ring
+BUTTON_INSET = 18          # buttons keep clear of the light ring, at any zoom
 CHANNEL = 9                # half width of the channel between the main buttons
 MAIN_TOP, MAIN_BOTTOM = 24, 126
 LOOKS = {  # face top, face bottom, rim
@@ -216,8 +216,10 @@ def panel(edge_inner, leds):
     (_, lbox), (_, rbox) = main_button(edge_inner, True), main_button(edge_inner, False)
     for pos, cap, box, name in ((0, "L", lbox, "button_left"), (1, "R", rbox, "button_right")):
         x0, y0, x1, y1 = box
+        # The shape's box reaches over the ring's lights: the button answers
+        # only inside its shape.
         lines.append(f'<DeviceKeyButton name="key_{pos}" float="true" pos="{x0},{y0},{x1},{y1}" '
-                     f'text="{cap}" font="10" align="center" textpadding="0,0,0,24" '
+                     f'hitshape="true" text="{cap}" font="10" align="center" textpadding="0,0,0,24" '
                      f'textcolor="#FFC9CFDA" hottextcolor="#FFFFFFFF" '
                      f'{shaped(name, LOOKS)} {MARKS}/>')
     lines.append(f'<DeviceKeyButton name="key_2" float="true" pos="{CX - 7},{MAIN_TOP + 16},'
@@ -229,7 +231,7 @@ def panel(edge_inner, leds):
     for i, (x, y) in enumerate(leds):
         x0, y0 = round(x) - half, round(y) - half
         lines.append(f'<DeviceKeyButton name="light_0_{i}" userdata="light_{i}" float="true" '
-                     f'pos="{x0},{y0},{x0 + LED_SIZE},{y0 + LED_SIZE}" '
+                     f'pos="{x0},{y0},{x0 + LED_SIZE},{y0 + LED_SIZE}" hitshape="true" '
                      f"lightimage=\"file='image/mouse/led_light.svg'\" "
                      f"normalimage=\"file='image/mouse/led.svg'\"/>")
     lines.append(f'<DeviceKeyButton name="mouse_logo" tooltip="logo" float="true" '

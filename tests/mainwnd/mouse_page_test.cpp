@@ -250,5 +250,53 @@ TEST_F(MousePageWndTest, KeyTabHostsTheKeyAssignmentPanel) {
     EXPECT_FALSE(panel->IsVisible()) << "the lighting tab shows the lighting panel";
 }
 
+// Beside the picture the side column holds what the tab is about; every
+// other page has the page's whole width, so nothing of it is squeezed.
+TEST_F(MousePageWndTest, TheSideColumnStandsBesideThePictureOnly) {
+    EmulatedDevice d = Live(DeviceModel::Mouse);
+    ASSERT_NE(Mouse(), nullptr);
+    QWidget* w = m_wnd->GetHWND();
+    w->show();
+    w->resize(1000, 640);
+    auto settle = [] {
+        for (int i = 0; i < 6; ++i)
+            QCoreApplication::processEvents();
+    };
+    settle();
+    auto shown = [this, w](const char* name) { return PageControl(name)->isVisibleTo(w); };
+    const struct {
+        const char* tab;
+        bool light, keys;    // the lighting panel, the key assignment and key list
+        const char* reached; // a control of the tab's page a user must reach
+    } cases[] = {
+        {"deng_Op_tab", true, false, "deng_edit_R"},
+        {"key_Op_tab", false, true, "device_setkeyinfo_list"},
+        {"macro_Op_tab", false, false, "macro_btn_deleteall"},
+        {"system_Op_tab", false, false, "polling_rate_option_4"},
+        {"cursor_Op_tab", false, false, "DPI_color_option_4"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(ClickLikeAUser(PageControl(c.tab))) << c.tab;
+        Finish();
+        settle();
+        EXPECT_EQ(shown("mouse_side_column"), c.light || c.keys) << c.tab;
+        EXPECT_EQ(shown("LightControlItem"), c.light) << c.tab;
+        EXPECT_EQ(shown("KeySetControlItem"), c.keys) << c.tab;
+        EXPECT_EQ(shown("device_setkeyinfo_list"), c.keys) << c.tab;
+        EXPECT_EQ(WhyUnreachable(PageControl(c.reached)), "") << c.tab;
+    }
+    // The macro actions have room beside the library and the tools.
+    ASSERT_TRUE(ClickLikeAUser(PageControl("macro_Op_tab")));
+    settle();
+    EXPECT_GT(PageControl("macro_action_list")->width(), 300);
+    // The recoil page, reached from the DPI page, has the width too.
+    ASSERT_TRUE(ClickLikeAUser(PageControl("cursor_Op_tab")));
+    settle();
+    ASSERT_TRUE(ClickLikeAUser(PageControl("mouse_perf_option_4")));
+    settle();
+    EXPECT_FALSE(shown("mouse_side_column"));
+    EXPECT_EQ(WhyUnreachable(PageControl("shootdate_save_btn")), "");
+}
+
 } // namespace
 } // namespace kx::test

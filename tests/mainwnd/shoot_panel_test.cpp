@@ -136,7 +136,7 @@ TEST_F(ShootPanelTest, EditingABulletWritesTheFileAndRedrawsThePath) {
     EXPECT_EQ(
         dynamic_cast<ui::CTabLayoutUI*>(PageControl("shoot_image_display_switch"))->GetCurSel(), 2);
     Choose("mouse_perf_option_1", "click");
-    EXPECT_TRUE(PageControl("mouse_side_column")->IsVisible());
+    EXPECT_FALSE(PageControl("mouse_side_column")->IsVisible()) << "the DPI stages take it too";
     EXPECT_TRUE(PageControl("DPI_slider_0")->IsVisible());
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/render_engine.h"
 
+#include <QBitmap>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -56,9 +57,33 @@ void CDeviceKeyButtonUI::SetAttribute(const QString& name, const QString& value)
         m_keySetImage = value;
     else if (name == QLatin1String("keyunsetimage"))
         m_keyUnsetImage = value;
-    else if (name != QLatin1String("gmnametextcolor"))
+    else if (name == QLatin1String("hitshape")) {
+        CControlUI::SetAttribute(name, value);
+        return ShapeToImage();
+    } else if (name != QLatin1String("gmnametextcolor"))
         return CButtonUI::SetAttribute(name, value);
     CControlUI::SetAttribute(name, value); // kept, so GetAttribute answers it
+}
+
+void CDeviceKeyButtonUI::resizeEvent(QResizeEvent* event) {
+    CButtonUI::resizeEvent(event);
+    ShapeToImage();
+}
+
+void CDeviceKeyButtonUI::ShapeToImage() {
+    if (GetAttribute(QStringLiteral("hitshape")) != QLatin1String("true") || size().isEmpty() ||
+        GetNormalImage().isEmpty()) {
+        if (!mask().isEmpty())
+            clearMask();
+        return;
+    }
+    QImage shape(size(), QImage::Format_ARGB32_Premultiplied);
+    shape.fill(Qt::transparent);
+    {
+        QPainter p(&shape);
+        DrawImage(p, GetNormalImage());
+    }
+    setMask(QBitmap::fromImage(shape.createAlphaMask()));
 }
 
 bool CDeviceKeyButtonUI::SetLight(std::uint32_t colorWord, int alpha, bool on, bool repaint) {

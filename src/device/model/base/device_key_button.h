@@ -55,6 +55,9 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // With "hitshape" the key answers the pointer only where its image is
+    // drawn: a shaped key's box may reach over its neighbours.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Everything a key shows apart from its light, as far as painting depends on it.
@@ -73,6 +76,8 @@ private:
     bool SameLook(qreal ratio) const;
     int StateBits() const;
     void RenderLayers(const Look& look);
+
+    void ShapeToImage();
 
     // A picture repaints every key many times a second while its light
     // animates; what lies under and over the light only changes with the look.

@@ -18,6 +18,8 @@ namespace kx::model {
 namespace {
 
 constexpr int kLightingTab = 1;
+constexpr int kKeysTab = 2;
+constexpr int kPicturePage = 0; // of "mouse_device_seting_layout"
 constexpr int kLevelMax = 4;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr int kFullAlpha = 255;
@@ -25,6 +27,7 @@ constexpr int kInfoRowHeight = 25;
 const QString kPageLayout = QStringLiteral("mouse_device_seting_layout");
 const QString kTabOption = QStringLiteral("mouse_device_seting_option_");
 const QString kKeyInfoList = QStringLiteral("device_setkeyinfo_list");
+const QString kSideColumn = QStringLiteral("mouse_side_column");
 const QString kActiveThumb = QStringLiteral("#FF3D8BFF");
 const QString kIdleThumb = QStringLiteral("#FFFFFFFF");
 const QString kLogoMark = QStringLiteral("logo");  // the layout's tooltip on the logo button
@@ -153,6 +156,8 @@ void CCorvantaMouseDevice::BuildPage() {
     }
     if (m_keySetItem)
         m_keySetItem->SetVisible(false);
+    if (ui::CControlUI* list = Find(kKeyInfoList))
+        list->SetVisible(false); // the page opens on the lighting tab
     BuildShootPanel();
     SelectMouseTab(0);
 }
@@ -195,11 +200,13 @@ void CCorvantaMouseDevice::SelectFunctionTab(int value) {
         int mouseTab;
     };
     static constexpr TabOf kTabs[] = {{1, 0}, {2, 0}, {3, 3}, {4, 2}, {5, 1}};
-    // Beside the picture the key tab shows the key assignment panel, every
-    // other tab the lighting panel.
-    const bool keys = value == 2;
+    // Beside the picture the key tab shows the key assignment panel and the
+    // key list, the lighting tab the lighting panel.
+    const bool keys = value == kKeysTab;
     if (m_keySetItem)
         m_keySetItem->SetVisible(keys);
+    if (ui::CControlUI* list = Find(kKeyInfoList))
+        list->SetVisible(keys);
     if (m_lightItem)
         m_lightItem->SetVisible(!keys);
     for (const TabOf& t : kTabs)
@@ -214,6 +221,9 @@ void CCorvantaMouseDevice::SelectMouseTab(int tab) {
     if (tab < 0 || tab >= tabs->GetCount())
         tab = 0;
     tabs->SelectItem(tab, false);
+    // The side column goes with the picture: the other pages need the width.
+    if (ui::CControlUI* side = Find(kSideColumn))
+        side->SetVisible(tab == kPicturePage);
     auto* options = dynamic_cast<ui::CContainerUI*>(Find(QStringLiteral("mouse_option_layout")));
     for (int i = 0; options && i < options->GetCount(); ++i)
         if (auto* o = dynamic_cast<ui::COptionUI*>(options->GetItemAt(i)))
