@@ -39,8 +39,10 @@ void CEqCurveUI::SetValues(const std::array<int, kBands>& values) {
     update();
 }
 
+// Margins scale with the window, so the bands stay over their sliders below.
 QRectF CEqCurveUI::Plot() const {
-    return QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin - kLabelHeight);
+    const qreal m = kMargin * DpiScale();
+    return QRectF(rect()).adjusted(m, m, -m, -m - kLabelHeight * DpiScale());
 }
 
 QPointF CEqCurveUI::PointOf(int band) const {
@@ -88,15 +90,18 @@ void CEqCurveUI::PaintStatusImage(QPainter& p) {
     p.fillPath(fill, shade);
     p.setPen(QPen(QColor(0x3D, 0x8B, 0xFF), 2));
     p.drawPath(curve);
-    p.setFont(font());
+    p.setFont(ResolveFont(GetFont()));
+    const qreal radius = kPointRadius * DpiScale();
+    const qreal labelHeight = kLabelHeight * DpiScale();
     for (int i = 0; i < kBands; ++i) {
         const QPointF pt = PointOf(i);
         p.setPen(Qt::NoPen);
         p.setBrush(i == m_dragged ? QColor(0xFF, 0xFF, 0xFF) : QColor(0x9C, 0xC4, 0xFF));
-        p.drawEllipse(pt, kPointRadius, kPointRadius);
+        p.drawEllipse(pt, radius, radius);
         p.setPen(QColor(0x8A, 0x93, 0xA6));
-        p.drawText(QRectF(pt.x() - 20, plot.bottom() + 4, 40, kLabelHeight), Qt::AlignCenter,
-                   QString::fromLatin1(kBandLabels[i]));
+        p.drawText(QRectF(pt.x() - 2 * labelHeight, plot.bottom() + labelHeight / 3,
+                          4 * labelHeight, labelHeight),
+                   Qt::AlignCenter, QString::fromLatin1(kBandLabels[i]));
     }
 }
 
