@@ -1,6 +1,7 @@
 // The keyboard page's macro editor in the main window, with the emulated
 // keyboard connected, the questions answered and the file dialogs picking
-// what the test says.
+// what the test says. The window is shown at a user's size; the tab, buttons
+// and macro names are clicked through real mouse events.
 #pragma once
 
 #include "main_wnd_fixture.h"
@@ -9,6 +10,7 @@
 #include "macro/macro_library.h"
 #include "panels/macro_control_ui.h"
 #include "profile/json_helpers.h"
+#include "support/user_input.h"
 
 #include <deque>
 #include <fstream>
@@ -21,7 +23,12 @@ protected:
     void SetUp() override {
         m_kb = Emulate(emu::DeviceModel::Keyboard);
         ASSERT_TRUE(WaitUntil([this] { return KeyboardLive(); }));
-        Notify("macro_Op_tab", "selectchanged");
+        m_wnd->ShowWindow(true);
+        m_wnd->GetHWND()->resize(1000, 640);
+        ASSERT_TRUE(WaitUntil([this] { return m_wnd->GetHWND()->isVisible(); }));
+        QCoreApplication::processEvents();
+        Click("macro_Op_tab");
+        ASSERT_EQ(Keyboard()->GetFunctionTab(), 3);
         m_panel = m_wnd->MacroPanelOf(Keyboard());
         ASSERT_NE(m_panel, nullptr) << "the keyboard page has no macro editor";
         m_wnd->SetDialogs(
@@ -45,7 +52,20 @@ protected:
         ASSERT_NE(c, nullptr) << name;
         m_wnd->GetPaintManager().SendNotify(c, QString::fromLatin1(type), 0, lParam);
     }
-    void Click(const std::string& name) { Notify(name, "click"); }
+    // A click where the user clicks, at the control's centre.
+    void Click(const std::string& name) {
+        ASSERT_TRUE(ClickLikeAUser(Control(name))) << name;
+        QCoreApplication::processEvents();
+    }
+    // Covered at 1000 x 640 until the Macros tab's layout is fixed (the row tools
+    // up, down, top and bottom by mouse_move_layout; delete, delete all, save and
+    // cancel by an unnamed box): notified.
+    void ClickCovered(const std::string& name) { Notify(name, "click"); }
+    // Text typed into an edit (without Enter).
+    void Type(const std::string& edit, const QString& text) {
+        ASSERT_TRUE(TypeLikeAUser(Control(edit), text, false)) << edit;
+        QCoreApplication::processEvents();
+    }
     ui::CListUI* Names() const { return dynamic_cast<ui::CListUI*>(Control("macro_name_list")); }
     ui::CListUI* Actions() const {
         return dynamic_cast<ui::CListUI*>(Control("macro_action_list"));
@@ -57,8 +77,9 @@ protected:
     }
     // As the user picks a macro in the name list.
     void PickMacro(int index) {
-        ASSERT_TRUE(Names()->SelectItem(index, false));
-        Notify("macro_name_list", "itemselect");
+        ASSERT_TRUE(ClickLikeAUser(Names()->GetItemAt(index))) << "macro " << index;
+        QCoreApplication::processEvents();
+        ASSERT_EQ(Names()->GetCurSel(), index);
     }
     void PickRow(int row) { m_panel->SelectAction(row); }
     // The row's right-click menu, and an item chosen in it.

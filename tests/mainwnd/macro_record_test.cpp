@@ -69,7 +69,7 @@ TEST_F(MacroRecordTest, KeysAndButtonsFillRowsUntilStopAndAreSaved) {
     m_typist->Button(kRightButton, false);
     ASSERT_TRUE(RowsReach(6)) << m_panel->ActionCount();
     // Clicks on the panel while it records change nothing.
-    Click("macro_btn_delete");
+    ClickCovered("macro_btn_delete");
     Click("macro_inset_moveleftkey_btn");
     EXPECT_EQ(m_panel->ActionCount(), 6);
 
@@ -204,8 +204,9 @@ TEST_F(MacroRecordTest, ARecordedMacroOnAKeyReachesTheKeyboard) {
     keys[kKeyF].current = {0x70, 0, 0};
     Keyboard()->SetAssignments(keys);
     Keyboard()->Profile().WriteKeyList(keys);
-    Notify("key_Op_tab", "selectchanged");
-    Click("key_butt_prosave");
+    Click("key_Op_tab");
+    // The key list was set from code, so the panel offers no save button: notified.
+    Notify("key_butt_prosave", "click");
     Settle();
     // Both events, 4 bytes each: the delay, the type with bit 7 for down, the usage.
     const std::vector<std::uint8_t> memory = m_kb.core->Area(emu::MemoryArea::Macro);
