@@ -22,14 +22,16 @@ public:
     Qt::Alignment GetTextAlign() const { return m_align; }
     void SetTextAlign(Qt::Alignment align);
     void SetWordBreak(bool wrap);
+    bool IsWordBreak() const { return m_wordBreak; }
     void SetEndEllipsis(bool elide);
+    // Where the text is drawn: the control less its text padding.
+    QRect TextRect() const;
 
     void PaintText(QPainter& p) override;
 
 protected:
     // The colour text is drawn in now (state-dependent in derived controls).
     virtual quint32 CurrentTextColor() const;
-    QRect TextRect() const;
 
     quint32 m_textColor = 0;
     quint32 m_disabledTextColor = 0;
