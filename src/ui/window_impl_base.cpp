@@ -36,6 +36,10 @@ CControlUI* WindowImplBase::CreateControl(const QString&) {
 }
 
 void WindowImplBase::Notify(TNotifyUI& msg) {
+    // The window's own handlers are gone once it is being destroyed: a focus
+    // leaving an edit as the host closes must not reach them.
+    if (m_destroying)
+        return;
     if (NotifyPump(msg))
         return;
     if (msg.sType == notify::kClick)
