@@ -9,6 +9,7 @@
 #include "app/language_service.h"
 #include "app/main_wnd.h"
 #include "app/private_fonts.h"
+#include "app/screenshot_tour.h"
 #include "app/termination_signals.h"
 #include "device/model/base/corvanta_usb_device.h"
 #include "panels/device_option_ui.h"
@@ -40,10 +41,14 @@ constexpr int kWindowWidth = 800;
 constexpr int kWindowHeight = 572;
 constexpr int kExitDamagedSkin = 3;
 
+bool TakesPictures(const AppOptions& options) {
+    return !options.screenshot.isEmpty() || !options.screenshotTour.isEmpty();
+}
+
 // A screenshot needs no screen: without a display, draw off-screen.
 void ChoosePlatform(const AppOptions& options) {
     const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-    if (!options.screenshot.isEmpty() && !display && !std::getenv("QT_QPA_PLATFORM"))
+    if (TakesPictures(options) && !display && !std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
@@ -58,25 +63,39 @@ void SaveScreenshot(CMainWnd& wnd, const QString& file, int& exitCode) {
 
 // Saves the window once it was first shown and the keyboard (when there) is
 // connected and lit, a moment later so it is fully painted.
-void ArmScreenshot(CMainWnd& wnd, const QString& file, int& exitCode) {
-    wnd.SetFirstShownCallback([&wnd, file, &exitCode] {
+void ArmScreenshot(CMainWnd& wnd, const QString& file, QSize size, int& exitCode) {
+    wnd.SetFirstShownCallback([&wnd, file, size, &exitCode] {
         // The picture shows the keyboard's page when the keyboard is there.
         panels::CDeviceOptionUI* kb = wnd.Entry(wnd.EntryOfPage(kPageKeyboard));
         if (kb && kb->IsShown())
             wnd.ShowEntry(wnd.EntryOfPage(kPageKeyboard), true, true);
         auto* wait = new QTimer;
         auto started = std::chrono::steady_clock::now();
-        QObject::connect(wait, &QTimer::timeout, [wait, started, kb, &wnd, file, &exitCode] {
+        QObject::connect(wait, &QTimer::timeout, [wait, started, kb, &wnd, file, size, &exitCode] {
             const bool connecting =
                 kb && kb->IsShown() && wnd.KeyboardPage() && !wnd.KeyboardPage()->PreviewRunning();
             if (connecting && std::chrono::steady_clock::now() - started < kConnectWait)
                 return;
             wait->stop();
             wait->deleteLater();
-            QTimer::singleShot(kSettleMs,
-                               [&wnd, file, &exitCode] { SaveScreenshot(wnd, file, exitCode); });
+            QTimer::singleShot(kSettleMs, [&wnd, file, size, &exitCode] {
+                ResizeWindow(wnd, size);
+                SaveScreenshot(wnd, file, exitCode);
+            });
         });
         wait->start(kPollMs);
+    });
+}
+
+// Runs the tour once the window was first shown, then ends the program.
+void ArmTour(CMainWnd& wnd, const QString& folder, QSize size, int& exitCode) {
+    wnd.SetFirstShownCallback([&wnd, folder, size, &exitCode] {
+        // Out of the callback: the tour opens modal windows of its own.
+        QTimer::singleShot(0, wnd.GetCallTarget(), [&wnd, folder, size, &exitCode] {
+            ScreenshotTour tour(wnd, folder, size);
+            exitCode = tour.Run() ? 0 : 1;
+            wnd.Close(0);
+        });
     });
 }
 
@@ -153,7 +172,7 @@ int RunApplication(int argc, char** argv, const AppOptions& options) {
         CMainWnd wnd(&context, *hid);
         wnd.SetProgramBus(&guard.Bus());
         wnd.SetShellServices(&language, &skins);
-        wnd.SetStartInTray(options.minimized && options.screenshot.isEmpty());
+        wnd.SetStartInTray(options.minimized && !TakesPictures(options));
         if (!wnd.Create(nullptr, "Kestrelix", 0, 0, 0, kWindowWidth, kWindowHeight))
             return Fatal("the main window's layout cannot be used: " + wnd.GetCreateError());
         wnd.CenterWindow();
@@ -162,7 +181,9 @@ int RunApplication(int argc, char** argv, const AppOptions& options) {
             DebugOut::Line("the device API could not be put on the session bus");
         QObject::connect(&guard, &InstanceGuard::raiseRequested, [&wnd] { wnd.ComeToFront(); });
         if (!options.screenshot.isEmpty())
-            ArmScreenshot(wnd, options.screenshot, exitCode);
+            ArmScreenshot(wnd, options.screenshot, options.windowSize, exitCode);
+        if (!options.screenshotTour.isEmpty())
+            ArmTour(wnd, options.screenshotTour, options.windowSize, exitCode);
         window = &wnd;
         if (!stopAsked)
             app.exec();

@@ -1,6 +1,7 @@
 #include "app/cli_options.h"
 
 #include <ostream>
+#include <utility>
 
 namespace kx {
 namespace {
@@ -31,7 +32,34 @@ constexpr RunFlag kRunFlags[] = {
     {"--demo", "start with emulated devices (keyboard, mouse, mouse pad, headset)"},
     {"--minimized", "start in the tray without showing the window (the login start)"},
     {"--screenshot FILE", "save the window as PNG once it is shown, then exit"},
+    {"--screenshot-tour DIR",
+     "save every device page and tab, and the settings, music, colour-picker and about "
+     "windows, as PNG files in DIR, then exit"},
+    {"--window-size WxH",
+     "with --screenshot or --screenshot-tour: the window's size at scale 1 (the screen's "
+     "scale multiplies it)"},
 };
+
+CliOptions Invalid(std::string error) {
+    CliOptions options;
+    options.mode = CliMode::Invalid;
+    options.error = std::move(error);
+    return options;
+}
+
+// "1000x640" into its two numbers; false for anything else.
+bool ParseSize(const std::string& text, int& width, int& height) {
+    const std::size_t x = text.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 >= text.size())
+        return false;
+    auto number = [](const std::string& s, int& out) {
+        if (s.size() > 5 || s.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        out = std::stoi(s);
+        return out > 0;
+    };
+    return number(text.substr(0, x), width) && number(text.substr(x + 1), height);
+}
 
 } // namespace
 
@@ -49,8 +77,21 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
         }
         if (arg == "--screenshot") {
             if (i + 1 >= args.size())
-                return {CliMode::Invalid, false, {}, "--screenshot needs a file"};
+                return Invalid("--screenshot needs a file");
             options.screenshot = args[++i];
+            continue;
+        }
+        if (arg == "--screenshot-tour") {
+            if (i + 1 >= args.size())
+                return Invalid("--screenshot-tour needs a folder");
+            options.screenshotTour = args[++i];
+            continue;
+        }
+        if (arg == "--window-size") {
+            if (i + 1 >= args.size() ||
+                !ParseSize(args[i + 1], options.windowWidth, options.windowHeight))
+                return Invalid("--window-size needs WIDTHxHEIGHT");
+            ++i;
             continue;
         }
         bool known = false;
@@ -65,17 +106,22 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
             known = true;
         }
         if (!known)
-            return {CliMode::Invalid, false, {}, "unknown option '" + arg + "'"};
+            return Invalid("unknown option '" + arg + "'");
     }
+    if (!options.screenshot.empty() && !options.screenshotTour.empty())
+        return Invalid("--screenshot and --screenshot-tour exclude each other");
+    if (options.windowWidth > 0 && options.screenshot.empty() && options.screenshotTour.empty())
+        return Invalid("--window-size goes with --screenshot or --screenshot-tour");
     return options;
 }
 
 void PrintUsage(std::ostream& out) {
-    out << "usage: kestrelix [--demo] [--minimized] [--screenshot FILE]\n"
+    out << "usage: kestrelix [--demo] [--minimized] [--screenshot FILE | --screenshot-tour DIR]\n"
+           "                 [--window-size WxH]\n"
            "       kestrelix --list-devices | --probe | --check-updates | --version | --help\n"
            "Configuration centre for the keyboard, mouse, mouse pad and headset.\n\n";
     auto line = [&out](const std::string& name, const char* help) {
-        out << "  " << name << std::string(name.size() < 20 ? 20 - name.size() : 1, ' ') << help
+        out << "  " << name << std::string(name.size() < 24 ? 24 - name.size() : 1, ' ') << help
             << "\n";
     };
     for (const RunFlag& f : kRunFlags)

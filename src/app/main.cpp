@@ -16,9 +16,10 @@ int main(int argc, char** argv) {
     const CliOptions options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     switch (options.mode) {
     case CliMode::Run:
-        return RunApplication(
-            argc, argv,
-            {options.demo, QString::fromStdString(options.screenshot), options.minimized});
+        return RunApplication(argc, argv,
+                              {options.demo, QString::fromStdString(options.screenshot),
+                               options.minimized, QString::fromStdString(options.screenshotTour),
+                               QSize(options.windowWidth, options.windowHeight)});
     case CliMode::Invalid:
         std::cerr << "kestrelix: " << options.error << "\n";
         PrintUsage(std::cerr);

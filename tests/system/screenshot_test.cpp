@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace kx {
 namespace {
@@ -41,6 +42,58 @@ TEST(Screenshot, DemoWindowIsSavedAsPng) {
     EXPECT_EQ(BigEndian(png, 16), 1000u) << "width";
     EXPECT_EQ(BigEndian(png, 20), 640u) << "height";
     EXPECT_GT(png.size(), 10000u) << "a painted window, not an empty image";
+}
+
+uint32_t PngWidth(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string png((std::istreambuf_iterator<char>(in)), {});
+    return png.size() > 24 && png.substr(1, 3) == "PNG" ? BigEndian(png, 16) : 0;
+}
+
+// The tour: a picture of every device page with each of its tabs, named for
+// what it shows, and of the four windows, at the window's size.
+TEST(Screenshot, TourSavesEveryPageTabAndWindow) {
+    const char* pages[] = {"keyboard-lighting", "keyboard-keys",        "keyboard-macros",
+                           "keyboard-system",   "mouse-lighting",       "mouse-keys",
+                           "mouse-macros",      "mouse-system",         "mouse-performance",
+                           "mouse-recoil",      "mousepad-lighting",    "headset-lighting",
+                           "headset-sound",     "headset-voice-changer"};
+    const char* windows[] = {"settings", "music", "colour-picker", "about"};
+    for (const char* size : {"", "1500x960"}) {
+        test::TempDir dir;
+        const std::filesystem::path tour = dir / "tour";
+        std::vector<std::string> args = {KX_KESTRELIX, "--demo", "--screenshot-tour", tour};
+        if (*size) {
+            args.push_back("--window-size");
+            args.push_back(size);
+        }
+        auto env = IsolatedEnvironment(dir);
+        env["KESTRELIX_UPDATE_URL"] = "http://127.0.0.1:9/"; // nothing asked of the internet
+        const test::RunResult r = test::Run(args, env);
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        const uint32_t width = *size ? 1500 : 1000;
+        for (const char* page : pages) {
+            const std::filesystem::path file = tour / (std::string(page) + ".png");
+            EXPECT_NE(r.out.find("saved " + file.string()), std::string::npos) << page;
+            EXPECT_EQ(PngWidth(file), width) << page;
+        }
+        for (const char* window : windows)
+            EXPECT_GT(PngWidth(tour / (std::string(window) + ".png")), 0u) << window;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tour),
+                                std::filesystem::directory_iterator()),
+                  std::size(pages) + std::size(windows))
+            << "one picture per screen";
+    }
+}
+
+TEST(Screenshot, TourIntoAFolderThatCannotBeMadeFails) {
+    test::TempDir dir;
+    std::ofstream(dir / "file") << "x";
+    const test::RunResult r = test::Run({KX_KESTRELIX, "--demo", "--screenshot-tour",
+                                         (std::filesystem::path(dir / "file") / "tour").string()},
+                                        IsolatedEnvironment(dir));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.out.find("cannot make the folder"), std::string::npos) << r.out;
 }
 
 // A clean start says nothing on stderr: no warning from Qt about the
