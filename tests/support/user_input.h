@@ -127,7 +127,8 @@ inline ::testing::AssertionResult ChooseLikeAUser(ui::CComboUI* combo, int item)
 }
 
 // Takes the slider's thumb and drags it, a pixel at a time, until the slider
-// shows the value; lets go there.
+// shows the value or passes it; lets go there, and steps back with the arrow
+// keys where a pixel was more than one step.
 inline ::testing::AssertionResult SlideLikeAUser(ui::CSliderUI* slider, int value) {
     if (!slider)
         return ::testing::AssertionFailure() << "no such slider";
@@ -139,18 +140,31 @@ inline ::testing::AssertionResult SlideLikeAUser(ui::CSliderUI* slider, int valu
         return ::testing::AssertionFailure() << name << " is disabled";
     if (value < slider->GetMinValue() || value > slider->GetMaxValue())
         return ::testing::AssertionFailure() << name << " has no value " << value;
-    QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, grab);
+    auto send = [slider](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                         Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(at), QPointF(slider->mapToGlobal(at)), button, held,
+                          Qt::NoModifier);
+        QApplication::sendEvent(slider, &event);
+    };
+    send(QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
     const bool up = value > slider->GetValue();
     const QPoint step = slider->IsHorizontal() ? QPoint(up ? 1 : -1, 0) : QPoint(0, up ? -1 : 1);
     QPoint at = grab;
-    while (slider->GetValue() != value && slider->rect().contains(at + step)) {
+    auto short_ = [&] { return up ? slider->GetValue() < value : slider->GetValue() > value; };
+    while (short_() && slider->rect().contains(at + step)) {
         at += step;
-        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(slider->mapToGlobal(at)),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(slider, &move);
+        send(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
     }
-    QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, at);
+    send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
     QCoreApplication::processEvents();
+    // A pixel may be more than one step: the arrow keys take it the rest of the way.
+    const Qt::Key back = slider->IsHorizontal() ? (up ? Qt::Key_Left : Qt::Key_Right)
+                                                : (up ? Qt::Key_Down : Qt::Key_Up);
+    for (int keys = slider->GetMaxValue() - slider->GetMinValue();
+         keys > 0 && slider->GetValue() != value; --keys) {
+        QTest::keyClick(slider, back);
+        QCoreApplication::processEvents();
+    }
     if (slider->GetValue() != value)
         return ::testing::AssertionFailure()
                << name << " stopped at " << slider->GetValue() << ", not " << value;
