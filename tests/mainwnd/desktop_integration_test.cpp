@@ -222,8 +222,9 @@ protected:
     const fs::path& Program() const { return program; }
 };
 
-// The keyboard page's own button opens the desktop's keyboard settings.
-TEST_F(DesktopSettingsButtonTest, TheKeyboardPagesButtonOpensTheDesktopsKeyboardSettings) {
+// The keyboard and mouse pages' own buttons open the desktop's keyboard and
+// mouse settings.
+TEST_F(DesktopSettingsButtonTest, EachPagesButtonOpensTheDesktopsSettingsForItsDevice) {
     m_wnd->ShowWindow(true);
     m_wnd->GetHWND()->resize(1000, 640);
     QCoreApplication::processEvents();
@@ -234,6 +235,21 @@ TEST_F(DesktopSettingsButtonTest, TheKeyboardPagesButtonOpensTheDesktopsKeyboard
     EXPECT_TRUE(WaitUntil([&] { return fs::exists(Record()); }));
     QThread::msleep(200);
     EXPECT_EQ(ReadAll(Record()), Program().string() + " keyboard\n");
+
+    // And the mouse page's its mouse settings.
+    fs::remove(Record());
+    EmulatedDevice mouse = Emulate(emu::DeviceModel::Mouse);
+    panels::CDeviceOptionUI* entry = m_wnd->Entry(m_wnd->EntryOfPage(kPageMouse));
+    ASSERT_TRUE(WaitUntil([&] { return entry && entry->IsShown(); }, 10000));
+    m_wnd->ShowEntry(m_wnd->EntryOfPage(kPageMouse), true, true);
+    QCoreApplication::processEvents();
+    model::CCorvantaUSBDevice* page = entry->GetDevice();
+    ASSERT_TRUE(ClickLikeAUser(pm.FindSubControlByName(page, "system_Op_tab")));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(ClickLikeAUser(pm.FindSubControlByName(page, "windowdeviceset_1")));
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(Record()); }));
+    QThread::msleep(200);
+    EXPECT_EQ(ReadAll(Record()), Program().string() + " mouse\n");
 }
 
 // Started at login with no tray on this desktop: the window is not shown over
