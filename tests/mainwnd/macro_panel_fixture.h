@@ -57,10 +57,6 @@ protected:
         ASSERT_TRUE(ClickLikeAUser(Control(name))) << name;
         QCoreApplication::processEvents();
     }
-    // Covered at 1000 x 640 until the Macros tab's layout is fixed (the row tools
-    // up, down, top and bottom by mouse_move_layout; delete, delete all, save and
-    // cancel by an unnamed box): notified.
-    void ClickCovered(const std::string& name) { Notify(name, "click"); }
     // Text typed into an edit (without Enter).
     void Type(const std::string& edit, const QString& text) {
         ASSERT_TRUE(TypeLikeAUser(Control(edit), text, false)) << edit;

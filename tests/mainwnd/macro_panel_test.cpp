@@ -106,14 +106,14 @@ TEST_F(MacroPanelTest, MovesAndDeletesAreSavedAtOnce) {
     for (const auto& c : cases) {
         std::filesystem::remove(Library().MacroFile(0));
         PickRow(c.select);
-        ClickCovered(c.button);
+        Click(c.button);
         EXPECT_EQ(order(), c.after) << c.button << " on " << c.select << " (saved even unmoved)";
     }
     m_answers = {0};
-    ClickCovered("macro_btn_deleteall");
+    Click("macro_btn_deleteall");
     EXPECT_EQ(m_asked.back(), "macro_delete_all_text");
     EXPECT_EQ(order(), "2143") << "declined";
-    ClickCovered("macro_btn_deleteall");
+    Click("macro_btn_deleteall");
     EXPECT_EQ(m_panel->ActionCount(), 0);
     EXPECT_TRUE(HasFile(0));
     EXPECT_TRUE(Saved(0).empty());
@@ -158,11 +158,11 @@ TEST_F(MacroPanelTest, LoadedRowsNameWhatTheTablesKnow) {
         {"Type":1,"Button":16,"Action":"up","Delay":"2"},
         {"Type":2,"Button":1,"Action":"down","Delay":"3"},
         {"Type":5,"Button":9,"Action":"down","Delay":"4"}],"Version":64})");
-    ClickCovered("macro_btn_cancel"); // reloads from the file
+    Click("macro_btn_cancel"); // reloads from the file
     EXPECT_EQ(Shown(), (Rows{"keyboard_key_A:down", ":up", "keyboard_key_RShift:down",
                              "mouse_key_forward:up", ":down", "mouse_move_to_up_text:9"}));
     EXPECT_EQ(DelayBox(1)->GetText(), "65535");
-    ClickCovered("macro_btn_save");
+    Click("macro_btn_save");
     EXPECT_EQ(Saved(0)[0], "10/4/down/0") << "a number delay is written as text";
 }
 
@@ -170,7 +170,7 @@ TEST_F(MacroPanelTest, RowsPastTheLimitAreNeitherMovedNorSaved) {
     AddMacros(1);
     WriteFile(Library().MacroFile(0), MacroText(kMaxMacroEvents));
     const std::string before = ReadFile(Library().MacroFile(0));
-    ClickCovered("macro_btn_cancel");
+    Click("macro_btn_cancel");
     ASSERT_EQ(m_panel->ActionCount(), kMaxMacroEvents);
     PickRow(0);
     m_asked.clear();
@@ -187,12 +187,12 @@ TEST_F(MacroPanelTest, RowsPastTheLimitAreNeitherMovedNorSaved) {
     EXPECT_FALSE(m_panel->MoveAction(panels::RowMove::Up));
     PickRow(kMaxMacroEvents - 1);
     EXPECT_FALSE(m_panel->MoveAction(panels::RowMove::Bottom)) << "nothing moves past it";
-    ClickCovered("macro_btn_save");
+    Click("macro_btn_save");
     EXPECT_EQ(m_asked, Rows{"message_text_17"});
     EXPECT_EQ(ReadFile(Library().MacroFile(0)), before);
     EXPECT_EQ(m_panel->ActionCount(), kMaxMacroEvents);
     m_asked.clear();
-    ClickCovered("macro_btn_save");
+    Click("macro_btn_save");
     EXPECT_TRUE(m_asked.empty());
     EXPECT_EQ(Saved(0).size(), static_cast<size_t>(kMaxMacroEvents));
 }

@@ -69,7 +69,7 @@ TEST_F(MacroRecordTest, KeysAndButtonsFillRowsUntilStopAndAreSaved) {
     m_typist->Button(kRightButton, false);
     ASSERT_TRUE(RowsReach(6)) << m_panel->ActionCount();
     // Clicks on the panel while it records change nothing.
-    ClickCovered("macro_btn_delete");
+    Click("macro_btn_delete");
     Click("macro_inset_moveleftkey_btn");
     EXPECT_EQ(m_panel->ActionCount(), 6);
 
