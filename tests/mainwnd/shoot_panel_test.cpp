@@ -78,6 +78,19 @@ protected:
         Send(name, type);
     }
 
+    // The window shown as a user has it.
+    void ShowAtUserSize() {
+        m_wnd->ShowWindow(true);
+        m_wnd->GetHWND()->resize(1000, 640);
+        ASSERT_TRUE(WaitUntil([this] { return m_wnd->GetHWND()->isVisible(); }));
+        QCoreApplication::processEvents();
+    }
+    // What a user does: a click.
+    void Click(const char* name) {
+        ASSERT_TRUE(ClickLikeAUser(PageControl(QString::fromLatin1(name)))) << name;
+        EXPECT_TRUE(Mouse()->WaitForCommands());
+    }
+
     QString Text(const char* id) { return m_ctx.Resources().GetText(QString::fromLatin1(id)); }
 
     TempDir m_files;
@@ -92,10 +105,14 @@ TEST_F(ShootPanelTest, EditingABulletWritesTheFileAndRedrawsThePath) {
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->CurrentGun(), 0);
     EXPECT_EQ(panel->CurrentBullet(), 0) << "the page build shows gun 0, bullet 0";
+    // The recoil page opened before the window is shown: opened at 1000 x 640 its
+    // bullet checks have no size until the recoil panel's layout is fixed.
     Choose("mouse_perf_option_4", "click");
     EXPECT_TRUE(Panel()->IsVisible());
     EXPECT_FALSE(PageControl("mouse_side_column")->IsVisible()) << "the panel takes its width";
 
+    // The bullet controls and the save button are covered or have no size at
+    // 1000 x 640 until the recoil panel's layout is fixed: notified.
     Choose("bullet_op_3", "selectchanged");
     EXPECT_EQ(panel->CurrentBullet(), 3);
     EXPECT_EQ(PageControl("bullet_select_index")->GetText(), "4");
@@ -116,9 +133,7 @@ TEST_F(ShootPanelTest, EditingABulletWritesTheFileAndRedrawsThePath) {
 
     // A direction ticked by the user, with no edit touched, is the bullet's at
     // once: in the file, in the picture, and still ticked on coming back.
-    m_wnd->ShowWindow(true);
-    m_wnd->GetHWND()->resize(1000, 640);
-    QCoreApplication::processEvents();
+    ShowAtUserSize();
     const std::vector<shoot::PathPoint> pathBefore = path->Path();
     ASSERT_TRUE(ClickLikeAUser(PageControl("bullet_y_check")));
     EXPECT_TRUE(Mouse()->WaitForCommands());
@@ -131,11 +146,11 @@ TEST_F(ShootPanelTest, EditingABulletWritesTheFileAndRedrawsThePath) {
     EXPECT_EQ(panel->CurrentBullet(), 3);
     EXPECT_TRUE(dynamic_cast<ui::COptionUI*>(PageControl("bullet_y_check"))->IsSelected());
 
-    Choose("shoot_gun_op_2", "selectchanged");
+    Click("shoot_gun_op_2");
     EXPECT_EQ(panel->CurrentGun(), 2);
     EXPECT_EQ(
         dynamic_cast<ui::CTabLayoutUI*>(PageControl("shoot_image_display_switch"))->GetCurSel(), 2);
-    Choose("mouse_perf_option_1", "click");
+    Click("mouse_perf_option_1");
     EXPECT_FALSE(PageControl("mouse_side_column")->IsVisible()) << "the DPI stages take it too";
     EXPECT_TRUE(PageControl("DPI_slider_0")->IsVisible());
 }
@@ -219,6 +234,7 @@ TEST_F(ShootPanelTest, PatternsReachTheShootMemoryOnEitherLink) {
         panels::CShootControlUI* panel = Panel();
         ASSERT_NE(panel, nullptr);
         panel->SelectBullet(7);
+        // Covered at 1000 x 640 until the recoil panel's layout is fixed: notified.
         PageControl("bullet_x_eidt")->SetText("9");
         Send("bullet_x_eidt", "killfocus");
         Send("shootdate_save_btn", "click");
