@@ -11,6 +11,7 @@
 #include "firmware/headset/headset_model.h"
 #include "panels/voice6533_control_ui.h"
 #include "platform/audioconf/simulated_chip.h"
+#include "support/user_input.h"
 
 namespace kx::test {
 namespace {
@@ -36,6 +37,10 @@ protected:
         }));
         if (Hs())
             m_wnd->ShowEntry(m_wnd->EntryOfPage(kPageHeadset), true, true);
+        m_wnd->ShowWindow(true);
+        m_wnd->GetHWND()->resize(1000, 640);
+        EXPECT_TRUE(WaitUntil([this] { return m_wnd->GetHWND()->isVisible(); }));
+        QCoreApplication::processEvents();
     }
     panels::CDeviceOptionUI* HsEntry() const {
         return m_wnd->Entry(m_wnd->EntryOfPage(kPageHeadset));
@@ -54,28 +59,43 @@ protected:
         m_wnd->GetPaintManager().SendNotify(c, QString::fromLatin1(type));
         EXPECT_TRUE(Hs()->WaitForCommands());
     }
-    void Select(const QString& option) {
-        auto* o = Control<ui::COptionUI>(option);
-        ASSERT_NE(o, nullptr) << option.toStdString();
-        o->Selected(true, false);
-        Notify(option, "selectchanged");
+    // The tab a control is on, clicked when it is not the one shown.
+    void ShowTabOf(const QString& name) {
+        const QString tab = name.startsWith("magic_")   ? QStringLiteral("magic_Op_tab")
+                            : name.startsWith("light_") ? QStringLiteral("deng_Op_tab")
+                                                        : QStringLiteral("6533_voice_Op_tab");
+        auto* option = Control<ui::COptionUI>(tab);
+        ASSERT_NE(option, nullptr) << tab.toStdString();
+        if (!option->IsSelected()) {
+            ASSERT_TRUE(ClickLikeAUser(option)) << tab.toStdString();
+        }
+        EXPECT_TRUE(Hs()->WaitForCommands());
     }
-    void Toggle(const QString& check) {
-        auto* o = Control<ui::COptionUI>(check);
-        ASSERT_NE(o, nullptr) << check.toStdString();
-        o->Selected(!o->IsSelected(), false);
-        Notify(check, "selectchanged");
+    // What a user does on the control's tab: a click, a drag of a slider.
+    void Click(const QString& name) {
+        ShowTabOf(name);
+        ASSERT_TRUE(ClickLikeAUser(Control(name))) << name.toStdString();
+        EXPECT_TRUE(Hs()->WaitForCommands());
     }
+    void Select(const QString& option) { Click(option); }
+    void Toggle(const QString& check) { Click(check); }
     void Slide(const QString& slider, int value) {
+        ShowTabOf(slider);
         auto* s = Control<ui::CSliderUI>(slider);
         ASSERT_NE(s, nullptr) << slider.toStdString();
-        s->SetValue(value);
-        Notify(slider, "valuechanged");
+        if (s->GetValue() == value) { // a move to where it is changes nothing: from beside it
+            ASSERT_TRUE(SlideLikeAUser(s, value > s->GetMinValue() ? value - 1 : value + 1));
+        }
+        const ::testing::AssertionResult moved = SlideLikeAUser(s, value);
+        if (!m_refusing) { // a refused level springs back under the pointer
+            ASSERT_TRUE(moved) << slider.toStdString();
+        }
+        EXPECT_TRUE(Hs()->WaitForCommands());
     }
     int SaveAs(const QString& name) {
         Panel()->SetPresetName(name);
         const std::size_t asked = m_asked.size();
-        Notify("hs_EQ_btn_save", "click");
+        Click("hs_EQ_btn_save");
         return m_asked.size() > asked ? 0 : 1;
     }
     panels::CVoice6533ControlUI* Panel() const {
@@ -90,6 +110,7 @@ protected:
     }
 
     EmulatedDevice m_headset;
+    bool m_refusing = false; // the chip refuses the write the step makes
     std::vector<QString> m_asked;
 };
 
@@ -169,7 +190,7 @@ TEST_F(HeadsetPageTest, UserPresetsAreUniqueAtMostTwentyAndDeletingTheLastReturn
     // Delete all: the last one leaves preset 1 on the panel, the profile and the chip.
     for (int left = 20; left > 0; --left) {
         Panel()->SelectUserPreset(0);
-        Notify("hs_EQ_btn_delete", "click");
+        Click("hs_EQ_btn_delete");
         EXPECT_EQ(Panel()->UserPresetCount(), left - 1);
     }
     EXPECT_EQ(Panel()->GetEqType(), 1);
@@ -209,7 +230,9 @@ TEST_F(HeadsetPageTest, AudioControlsReachTheChipAndFailuresChangeNothing) {
         const std::int32_t before = c.kept();
         const Json::Value saved = Saved();
         Chip().FailProperty(c.property, Direction::Write);
+        m_refusing = true;
         c.act();
+        m_refusing = false;
         EXPECT_EQ(c.kept(), before) << "a refused write is not kept";
         EXPECT_EQ(Saved(), saved) << "nor saved";
         Chip().ClearFailures();
@@ -230,10 +253,9 @@ TEST_F(HeadsetPageTest, LampsReachTheHeadsetAndLightingWritesTheRecord) {
     ASSERT_NE(Hs(), nullptr);
     ASSERT_NE(Firmware(), nullptr);
     // Static red at full brightness: every lamp at the 247 cap.
-    auto* modes = Control<ui::CComboUI>("light_combo_modeSelect");
-    ASSERT_NE(modes, nullptr);
-    ASSERT_TRUE(modes->SelectItem(3, false));
-    Notify("light_combo_modeSelect", "itemselect");
+    ShowTabOf("light_combo_modeSelect");
+    ASSERT_TRUE(ChooseLikeAUser(Control<ui::CComboUI>("light_combo_modeSelect"), 3));
+    EXPECT_TRUE(Hs()->WaitForCommands());
     const auto area = m_headset.core->Area(emu::MemoryArea::Profile);
     EXPECT_EQ(area[rec::kMode], 3) << "the record of profile 0 takes the mode";
     EXPECT_EQ(area[rec::kKeptFirst], 0xC0 + rec::kKeptFirst) << "the headset's own bytes stay";
