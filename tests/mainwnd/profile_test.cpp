@@ -9,6 +9,7 @@
 #include "platform/app_paths.h"
 #include "platform/desktop/session_key_repeat.h"
 #include "profile/json_helpers.h"
+#include "support/user_input.h"
 #include "support/xvfb.h"
 
 #include "ui/window_host.h"
@@ -50,14 +51,17 @@ protected:
     ui::CComboUI* Combo() const {
         return dynamic_cast<ui::CComboUI*>(PageControl("device_profile_combo"));
     }
-    // A click on a control of the page, the way the user makes one: only on
-    // a control the user can see.
+    // A click on a control of the page, the way the user makes one: with the
+    // mouse, on a control shown, inside the window and not covered.
     void Click(const char* name) {
         ui::CControlUI* c = PageControl(name);
         ASSERT_NE(c, nullptr) << name;
-        for (ui::CControlUI* p = c; p; p = p->GetParent())
-            ASSERT_TRUE(p->IsVisible()) << name << " is hidden in " << p->GetName().toStdString();
-        c->Activate();
+        if (!m_wnd->GetHWND()->isVisible()) {
+            m_wnd->ShowWindow(true);
+            m_wnd->GetHWND()->resize(1000, 640);
+        }
+        QCoreApplication::processEvents(); // a page shown by the last click takes its size
+        ASSERT_TRUE(ClickLikeAUser(c)) << name;
         Settle();
     }
     // The profile actions sit behind the "more" button.
@@ -423,6 +427,7 @@ TEST_F(ProfileTest, KeyRepeatReachesAnX11SessionAndThePanelSaysWhere) {
 
 TEST_F(ProfileTest, ReportRateOnTheReceiverLeavesTheWiredRate) {
     EmulatedDevice kb = Live();
+    Click("system_Op_tab");
     Click("polling_rate_option_2");
     EmulatedDevice receiver = Emulate(DeviceModel::KeyboardReceiver, kb.core);
     ASSERT_TRUE(WaitUntil([this] { return m_wnd->KnownDevices().ClaimedIndexes().size() == 4; }));
@@ -430,6 +435,8 @@ TEST_F(ProfileTest, ReportRateOnTheReceiverLeavesTheWiredRate) {
     kb.device->Unplug();
     ASSERT_TRUE(WaitUntil([page] { return page->CommandTransport().IsWireless(); }));
     ASSERT_TRUE(WaitUntil([this] { return EntryShown(); }));
+    if (!PageControl("polling_rate_option_5")->isVisible())
+        Click("system_Op_tab");
     Click("polling_rate_option_5");
     const std::vector<std::uint8_t> rec = Record(kb);
     EXPECT_EQ(rec[57], 5);
