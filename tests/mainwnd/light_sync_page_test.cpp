@@ -195,8 +195,12 @@ TEST_F(LightSyncPageTest, EveryDeviceGetsTheSameColourInTheSameStep) {
         const std::optional<PerKeyColor> color = sync.RunStep(CCorvantaUSBDevice::TickMs());
         ASSERT_TRUE(color);
         SettleAll();
-        for (int page : kPages)
+        // Each device sends its frame on its own push timer (and drops one
+        // while busy): the step's colour arrives with the next push.
+        for (int page : kPages) {
+            WaitUntil([&] { return Shown(page) == Expected(page, *color); }, 2000);
             EXPECT_EQ(Shown(page), Expected(page, *color)) << "step " << step << " page " << page;
+        }
         seen.push_back(Shown(kPageMouse));
     }
     EXPECT_NE(seen.front(), seen.back()) << "the colour breathes";
