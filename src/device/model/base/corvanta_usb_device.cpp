@@ -83,6 +83,20 @@ void CCorvantaUSBDevice::ReportWrite(const char* what, int result, bool tell) {
         m_tellUser(QString::fromLatin1(kWriteFailedText));
 }
 
+ResultFn CCorvantaUSBDevice::Reported(const char* what, ResultFn done) {
+    return [this, what, done = std::move(done)](int result) {
+        ReportWrite(what, result);
+        Answer(done, result);
+    };
+}
+
+ResultFn CCorvantaUSBDevice::RecordReported(CBasicProfiledata& profile, ResultFn done) {
+    return [this, &profile, done = std::move(done)](int result) {
+        KeepRecordResult(profile, result);
+        Answer(done, result);
+    };
+}
+
 void CCorvantaUSBDevice::AfterWrites(ResultFn done) {
     // A write's continuation may ask for the next one (macros, then keys):
     // a few rounds behind the queue catch those too.

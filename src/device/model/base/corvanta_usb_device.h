@@ -247,6 +247,8 @@ public:
     // `done` gets kResultOk once every exchange asked for so far has
     // answered, or the result of the last write that failed meanwhile.
     void AfterWrites(ResultFn done);
+    // The continuation of a write: its result reported, then handed to `done`.
+    ResultFn Reported(const char* what, ResultFn done);
     static constexpr const char* kWriteFailedText = "device_write_failed_text";
 
     // --- Plain accessors ------------------------------------------------------
@@ -342,6 +344,8 @@ protected:
     // device did not take is marked unsent (and sent again on the next
     // connect), one it took clears the mark.
     void KeepRecordResult(CBasicProfiledata& profile, int result);
+    // The continuation of a record write: its result kept, then handed to `done`.
+    ResultFn RecordReported(CBasicProfiledata& profile, ResultFn done);
     void ChaseWrites(unsigned before, int rounds, ResultFn done);
 
     std::unique_ptr<CReportTransport> m_command;

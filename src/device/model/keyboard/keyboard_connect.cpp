@@ -220,10 +220,7 @@ void CCorvantaKeyboardDevice::WriteProfileRecord(ResultFn done) {
             m_command->EndConfig(1);
             return result;
         },
-        [this, done = std::move(done)](int result) {
-            KeepRecordResult(m_profile, result);
-            Answer(done, result);
-        });
+        RecordReported(m_profile, std::move(done)));
 }
 
 // --- Light state ----------------------------------------------------------------------
@@ -290,10 +287,7 @@ void CCorvantaKeyboardDevice::SendColorGroup(int group, const ColorTable& table,
                 std::this_thread::sleep_for(kFailedWritePause);
             return result;
         },
-        [this, done = std::move(done)](int result) {
-            ReportWrite("custom colours", result);
-            Answer(done, result);
-        });
+        Reported("custom colours", std::move(done)));
 }
 
 void CCorvantaKeyboardDevice::WriteCustomGroup(int group, ResultFn done) {
@@ -526,10 +520,7 @@ void CCorvantaKeyboardDevice::WriteKeyTable(int page, const std::vector<KeyListE
             t.EndConfig(1);
             return result;
         },
-        [this, done = std::move(done)](int result) {
-            ReportWrite("key table", result);
-            Answer(done, result);
-        });
+        Reported("key table", std::move(done)));
 }
 
 void CCorvantaKeyboardDevice::WriteKeyTableFromAssignments(ResultFn done) {

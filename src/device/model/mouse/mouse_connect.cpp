@@ -181,10 +181,7 @@ void CCorvantaMouseDevice::WriteProfileRecord(ResultFn done) {
             m_command->EndConfig(1);
             return result; // the device's answer, not a blanket success
         },
-        [this, done = std::move(done)](int result) {
-            KeepRecordResult(m_profile, result);
-            Answer(done, result);
-        });
+        RecordReported(m_profile, std::move(done)));
 }
 
 // --- Light state ----------------------------------------------------------------------
@@ -338,10 +335,7 @@ void CCorvantaMouseDevice::WriteKeyTable(int page, const std::vector<KeyListEntr
             t.EndConfig(1);
             return result;
         },
-        [this, done = std::move(done)](int result) {
-            ReportWrite("key table", result);
-            Answer(done, result);
-        });
+        Reported("key table", std::move(done)));
 }
 
 void CCorvantaMouseDevice::WriteKeyTableFromAssignments(ResultFn done) {

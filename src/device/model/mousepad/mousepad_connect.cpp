@@ -130,10 +130,7 @@ void CCorvantaMousePadDevice::WriteProfileRecord(ResultFn done) {
             m_command->EndConfig(1);
             return result; // the device's answer, not a blanket success
         },
-        [this, done = std::move(done)](int result) {
-            KeepRecordResult(m_profile, result);
-            Answer(done, result);
-        });
+        RecordReported(m_profile, std::move(done)));
 }
 
 PadRecord CCorvantaMousePadDevice::KeptRecord() const {
