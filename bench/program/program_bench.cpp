@@ -1,26 +1,23 @@
-// The whole program as a user runs it: kestrelix on an X display (Xvfb, at
-// the size where it picks its 1.5x scale) with the emulated keyboard, mouse,
-// mouse pad and headset presented by kestrelix-vdev on a private bus. It
-// reports, from the process's own accounting, CPU per wall second and
-// wake-ups per second in each situation, the live frames the keyboard gets
-// in a music mode against the 10 ms cadence, and the hot-plug latency.
+// The whole program as a user runs it, on a desktop as users have it (see
+// bench_desktop.h): kestrelix with the emulated keyboard, mouse, mouse pad and
+// headset from kestrelix-vdev. For each state it reports, from the process's
+// own accounting, CPU per wall second and wake-ups per second (context
+// switches summed over its threads), the median of three measurements; in
+// the music modes also the live frames the keyboard gets against the 10 ms
+// cadence and every exchange the devices had. Then the hot-plug latency.
 //
-// Usage: bench_program [SECONDS]   (measuring window per situation, default 10)
-// Needs Xvfb; minimising the window needs openbox and xdotool (else skipped).
-#include "child_process.h"
+// Usage: bench_program [SECONDS [STATE...]]   (each measurement, default 10 s)
+// STATE is a row's key (see kStates); none: every state.
+#include "bench_desktop.h"
 #include "process_meter.h"
-
-#include "support/temp_dir.h"
-#include "support/xvfb.h"
-
-#include <json/json.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
+#include <functional>
+#include <span>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -33,7 +30,10 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr double kLiveFramesPerSecond = 100.0; // every 10 ms on the wired link
+constexpr double kSpectraPerSecond = 100.0;    // one per 10 ms capture fragment
 constexpr const char* kLiveFrameCommand = "12";
+constexpr int kRuns = 3;
+constexpr int kMusicRhythm = 29, kMusicColour = 30;
 
 struct Figure {
     double cpuPercent = 0;
@@ -41,15 +41,14 @@ struct Figure {
     int threads = 0;
 };
 
-fs::path ProgramFolder() {
-    return fs::read_symlink("/proc/self/exe").parent_path();
+std::string LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string one;
+    in >> one;
+    return one;
 }
 
-bool Have(const char* program) {
-    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-Figure Measure(pid_t pid, int seconds) {
+Figure MeasureOnce(pid_t pid, int seconds) {
     const ProcessUse a = ReadProcessUse(pid);
     const auto t0 = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
@@ -62,148 +61,207 @@ Figure Measure(pid_t pid, int seconds) {
             static_cast<int>(b.threads.size())};
 }
 
-// A private desktop: X server, window manager, user folders and device bus.
-struct Desktop {
-    test::TempDir root;
-    test::XvfbServer x{"1600x1000x24"};
-    std::unique_ptr<ChildProcess> wm;
-    std::string bus = root / "bus";
+Figure Median(std::vector<Figure> runs) {
+    auto mid = [&](auto field) {
+        std::vector<double> v;
+        for (const Figure& f : runs)
+            v.push_back(f.*field);
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    return {mid(&Figure::cpuPercent), mid(&Figure::wakeupsPerSecond), runs.back().threads};
+}
 
-    Desktop() {
-        fs::create_directories(bus);
-        fs::create_directories(root / "runtime");
-        fs::permissions(root / "runtime", fs::perms::owner_all);
-        if (!x.Display().empty() && Have("openbox"))
-            wm = std::make_unique<ChildProcess>(std::vector<std::string>{"/usr/bin/openbox"}, Env(),
-                                                true);
-    }
-    std::map<std::string, std::string> Env() const {
-        return {{"DISPLAY", x.Display()},
-                {"KESTRELIX_VHID_DIR", bus},
-                {"HOME", root.Path()},
-                {"XDG_DATA_HOME", root / "data"},
-                {"XDG_CONFIG_HOME", root / "config"},
-                {"XDG_RUNTIME_DIR", root / "runtime"},
-                {"QT_QPA_PLATFORM", "xcb"},
-                {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
-    }
-    std::unique_ptr<ChildProcess> Devices(std::vector<std::string> models) const {
-        std::vector<std::string> args = {(ProgramFolder() / "kestrelix-vdev").string(), "--bus",
-                                         bus};
-        args.insert(args.end(), models.begin(), models.end());
-        return std::make_unique<ChildProcess>(args, Env());
-    }
-    std::unique_ptr<ChildProcess> Program(std::map<std::string, std::string> extra = {}) const {
-        auto env = Env();
-        env.insert(extra.begin(), extra.end());
-        return std::make_unique<ChildProcess>(
-            std::vector<std::string>{(ProgramFolder() / "kestrelix").string()}, env, true);
-    }
+// "count <model> <cmd> <requests> requests <transfers> transfers", one line per device.
+struct Counts {
+    std::uint64_t requests = 0, transfers = 0;
 };
+Counts Count(ChildProcess& devices, const std::string& command, int lines) {
+    devices.Say("count " + command);
+    Counts sum;
+    for (int i = 0; i < lines; ++i) {
+        std::istringstream line(devices.WaitForLine("count ", 2s));
+        std::string word, model, cmd;
+        Counts c;
+        line >> word >> model >> cmd >> c.requests >> word >> c.transfers;
+        sum.requests += c.requests, sum.transfers += c.transfers;
+    }
+    return sum;
+}
+
+// A light mode set through the device API, as a script or the user's panel sets it.
+struct ModeChoice {
+    const char* device;
+    int mode;
+};
+constexpr ModeChoice kAllStatic[] = {
+    {"keyboard", 18}, {"mouse", 3}, {"mousepad", 3}, {"headset", 3}};
+constexpr ModeChoice kRhythm[] = {{"keyboard", kMusicRhythm}};
+constexpr ModeChoice kColour[] = {{"keyboard", kMusicColour}};
+
+// One state of the table: how the desktop and the program are set up.
+struct State {
+    const char* key;
+    const char* what;
+    const char* target;
+    BenchDesktop::Parts parts;
+    std::span<const ModeChoice> modes; // none: every device in its default profile
+    bool tone = false;
+    bool startInTray = false;
+    bool minimise = false;
+    bool music = false;
+};
+
+constexpr State kStates[] = {
+    {"static-minimised",
+     "minimised, static light",
+     "< 0.2 %, < 15 wake-ups/s",
+     {},
+     kAllStatic,
+     false,
+     false,
+     true},
+    {"wave-tray",
+     "closed to the tray, the default wave on every device",
+     "< 0.5 %",
+     {true, true},
+     {},
+     false,
+     true},
+    {"static-minimised-silent",
+     "minimised, static light, no sound server",
+     "-",
+     {false, false},
+     kAllStatic,
+     false,
+     false,
+     true},
+    {"wave-page", "keyboard page shown, wave", "< 2.2 %", {}, {}},
+    {"rhythm-minimised",
+     "music rhythm with a tone, minimised",
+     "see below",
+     {},
+     kRhythm,
+     true,
+     false,
+     true,
+     true},
+    {"colour-page",
+     "music colour with a tone, keyboard page",
+     "see below",
+     {},
+     kColour,
+     true,
+     false,
+     false,
+     true},
+};
+
+// The family of the four that the device API does not list after a while; empty
+// once all are there.
+std::string WaitForDevices(const BenchDesktop& desk) {
+    std::string missing;
+    for (int i = 0; i < 40; ++i, std::this_thread::sleep_for(250ms)) {
+        const std::string listed = desk.Ctl("list").text;
+        missing.clear();
+        for (const char* family : {"keyboard", "mouse", "mousepad", "headset"})
+            if (listed.find(std::string(" ") + family + " ") == std::string::npos)
+                missing = family;
+        if (missing.empty())
+            break;
+    }
+    return missing;
+}
 
 // The keyboard comes first, so the window opens on its page; the others join.
 struct RunningProgram {
-    std::unique_ptr<ChildProcess> keyboard, program, others;
-    explicit RunningProgram(const Desktop& desk) {
+    std::unique_ptr<ChildProcess> keyboard, others, program, tone;
+    std::string problem;
+
+    RunningProgram(const BenchDesktop& desk, const State& s) {
         keyboard = desk.Devices({"keyboard"});
+        // A device that arrives later brings the window back from the tray.
+        if (s.startInTray)
+            others = desk.Devices({"mouse", "mousepad", "headset"});
         std::this_thread::sleep_for(500ms);
-    }
-    void Start(const Desktop& desk, std::map<std::string, std::string> env = {}) {
-        program = desk.Program(std::move(env));
+        program = desk.Program(s.startInTray ? std::vector<std::string>{"--minimized"}
+                                             : std::vector<std::string>{});
         std::this_thread::sleep_for(4s);
-        others = desk.Devices({"mouse", "mousepad", "headset"});
+        if (!others)
+            others = desk.Devices({"mouse", "mousepad", "headset"});
         std::this_thread::sleep_for(3s);
+        if (const std::string missing = WaitForDevices(desk); !missing.empty())
+            problem = "the " + missing + " is not connected";
+        for (const ModeChoice& m : s.modes)
+            if (const auto set = desk.Ctl(std::string("light set ") + m.device +
+                                          " mode=" + std::to_string(m.mode));
+                !set.ok)
+                problem = std::string("the ") + m.device + " took no mode " +
+                          std::to_string(m.mode) + ": " + set.text;
+        if (s.tone)
+            tone = desk.Tone();
+        if (s.minimise && !desk.XDoTool("search --name '^Kestrelix$' windowminimize %@"))
+            problem = "xdotool could not minimise the window";
+        std::this_thread::sleep_for(3s);
+        if ((s.minimise || s.startInTray) && desk.WindowVisible())
+            problem =
+                s.startInTray ? "the window is not in the tray" : "the window is not minimised";
+        if (!s.minimise && !s.startInTray && !desk.WindowVisible())
+            problem = "the window is not shown";
+        if (!program->Running())
+            problem = "the program ended";
+        if (!problem.empty() && std::getenv("KX_BENCH_HOLD")) {
+            std::printf("held for a look: DISPLAY=%s\n", desk.Display().c_str());
+            std::fflush(stdout);
+            std::this_thread::sleep_for(60s);
+        }
     }
 };
 
-std::uint64_t LiveFrames(ChildProcess& keyboard) {
-    keyboard.Say(std::string("count ") + kLiveFrameCommand + " keyboard");
-    // "count keyboard 12 <requests> requests <transfers> transfers": a frame is one transfer.
-    std::istringstream line(keyboard.WaitForLine("count ", 2s));
-    std::string word, model, command;
-    std::uint64_t requests = 0, transfers = 0;
-    line >> word >> model >> command >> requests >> word >> transfers;
-    return transfers;
-}
-
-// A profile list with one keyboard profile in the given light mode.
-void WriteKeyboardProfile(const Desktop& desk, int mode) {
-    const fs::path folder = fs::path(desk.root / "data") / "Kestrelix" / "keyboard";
-    fs::create_directories(folder);
-    Json::Value doc;
-    std::ifstream(ProgramFolder() / "DefaultData" / "keyboard.Json") >> doc;
-    const std::string id = "2026_01_01_00_00_00_000";
-    doc["profilename"] = "profile1";
-    doc["profileUUID"] = id;
-    doc["Device"][0]["LightInfo"]["SelectItem"] = mode;
-    std::ofstream(folder / (id + ".Json")) << doc;
-    Json::Value list;
-    list["profilelist"][0]["profilename"] = "profile1";
-    list["profilelist"][0]["profileUUID"] = id;
-    list["profilelist"][0]["profileislink"] = 0;
-    list["profilelist"][0]["profilelinkmame"] = "";
-    list["profileselect"] = 0;
-    std::ofstream(folder / "ProfileList.ini") << list;
-}
-
 void Row(const std::string& what, const Figure& f, const std::string& target) {
-    std::printf("%-46s %7.2f %% of a core  %7.1f wake-ups/s  %3d threads   (target %s)\n",
-                what.c_str(), f.cpuPercent, f.wakeupsPerSecond, f.threads, target.c_str());
+    std::printf("%-56s %6.2f %% of a core %8.1f wake-ups/s %3d threads  load %s  (target %s)\n",
+                what.c_str(), f.cpuPercent, f.wakeupsPerSecond, f.threads, LoadAverage().c_str(),
+                target.c_str());
+    std::fflush(stdout);
 }
 
-void Situations(int seconds) {
-    Desktop desk;
-    RunningProgram run(desk);
-    run.Start(desk);
-    run.keyboard->Say("mode 12"); // static, switched on the keyboard
-    std::this_thread::sleep_for(2s);
-    Row("keyboard page shown, static light", Measure(run.program->Pid(), seconds), "< 1 %");
-    run.keyboard->Say("mode 1"); // wave
-    std::this_thread::sleep_for(2s);
-    Row("keyboard page shown, animated light (wave)", Measure(run.program->Pid(), seconds),
-        "< 5 %");
-    run.keyboard->Say("mode 12");
-    if (!desk.wm || !Have("xdotool")) {
-        std::printf("window minimised: skipped (needs openbox and xdotool)\n");
+void Measure(const State& s, int seconds) {
+    BenchDesktop desk(s.parts);
+    if (!desk.Missing().empty()) {
+        std::printf("%-56s skipped: %s\n", s.what, desk.Missing().c_str());
         return;
     }
-    const std::string minimise =
-        "DISPLAY=" + desk.x.Display() + " xdotool search --name '^Kestrelix$' windowminimize %@";
-    if (std::system(minimise.c_str()) != 0)
-        std::printf("window minimised: xdotool failed\n");
-    std::this_thread::sleep_for(2s);
-    Row("window minimised, static light", Measure(run.program->Pid(), seconds),
-        "< 0.3 %, < 20 wake-ups/s");
-}
-
-// Only the animated page, measured again and again: a change's effect shows
-// above this machine's noise.
-void AnimatedSamples(int seconds, int samples) {
-    Desktop desk;
-    RunningProgram run(desk);
-    run.Start(desk);
-    run.keyboard->Say("mode 1");
-    std::this_thread::sleep_for(2s);
-    for (int i = 0; i < samples; ++i)
-        Row("keyboard page shown, animated light (wave)", Measure(run.program->Pid(), seconds),
-            "< 5 %");
-}
-
-void MusicStream(int seconds) {
-    Desktop desk;
-    WriteKeyboardProfile(desk, 30); // music colour: the program streams every frame
-    RunningProgram run(desk);
-    run.keyboard->Say("mode fe"); // the record leaves the mode to the program
-    run.Start(desk);
-    const std::uint64_t a = LiveFrames(*run.keyboard);
+    RunningProgram run(desk, s);
+    if (!run.problem.empty()) {
+        std::printf("%-56s skipped: %s\n", s.what, run.problem.c_str());
+        return;
+    }
+    const bool music = s.music;
+    const Counts frames0 = Count(*run.keyboard, kLiveFrameCommand, 1);
+    const Counts all0 = Count(*run.keyboard, "all", 1), others0 = Count(*run.others, "all", 3);
     const auto t0 = Clock::now();
-    const Figure f = Measure(run.program->Pid(), seconds);
-    const std::uint64_t b = LiveFrames(*run.keyboard);
+    std::vector<Figure> runs;
+    for (int i = 0; i < kRuns; ++i)
+        runs.push_back(MeasureOnce(run.program->Pid(), seconds));
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-    const double fps = (b - a) / wall;
-    Row("keyboard page shown, music colour mode", f, "-");
-    std::printf("%-46s %7.1f frames/s = %5.1f %% of the cadence   (target >= 95 %%)\n",
-                "  live frames the keyboard received", fps, 100.0 * fps / kLiveFramesPerSecond);
+    const Counts frames1 = Count(*run.keyboard, kLiveFrameCommand, 1);
+    const Counts all1 = Count(*run.keyboard, "all", 1), others1 = Count(*run.others, "all", 3);
+    const Figure f = Median(runs);
+    Row(s.what, f, s.target);
+    if (!music)
+        return;
+    const double fps = (frames1.transfers - frames0.transfers) / wall;
+    const double chunks = (frames1.requests - frames0.requests) / wall;
+    const double exchanges =
+        (all1.requests - all0.requests + others1.requests - others0.requests) / wall;
+    const double bound = exchanges + 2 * kSpectraPerSecond + 20;
+    std::printf("    live frames %.1f/s = %.1f %% of the cadence (target >= 99 %%), %.2f chunks "
+                "per frame\n",
+                fps, 100.0 * fps / kLiveFramesPerSecond, fps > 0 ? chunks / fps : 0.0);
+    std::printf("    exchanges with the devices %.1f/s; wake-ups %.1f/s against at most "
+                "%.1f/s (exchanges + 2 x %.0f spectra + 20)\n",
+                exchanges, f.wakeupsPerSecond, bound, kSpectraPerSecond);
+    std::fflush(stdout);
 }
 
 int CountLines(const fs::path& file, const std::string& text) {
@@ -226,20 +284,31 @@ bool WaitForCount(const fs::path& file, const std::string& text, int count,
 }
 
 void HotPlug(int rounds) {
-    Desktop desk;
-    const fs::path debug = desk.root / "debug.txt";
-    RunningProgram run(desk);
-    run.Start(desk, {{"KESTRELIX_DEBUG_FILE", debug.string()}});
+    BenchDesktop desk({});
+    if (!desk.Missing().empty()) {
+        std::printf("hot-plug latency: skipped: %s\n", desk.Missing().c_str());
+        return;
+    }
+    const fs::path debug = desk.Root() / "debug.txt";
+    auto env = desk.Env();
+    auto keyboard = desk.Devices({"keyboard"});
+    std::this_thread::sleep_for(500ms);
+    setenv("KESTRELIX_DEBUG_FILE", debug.c_str(), 1);
+    auto program = desk.Program();
+    unsetenv("KESTRELIX_DEBUG_FILE");
+    std::this_thread::sleep_for(4s);
+    auto others = desk.Devices({"mouse", "mousepad", "headset"});
+    std::this_thread::sleep_for(3s);
     const std::string added = "添加一个鼠标垫设备", removed = "删除一个鼠标垫设备";
     std::vector<double> ms;
     for (int i = 0; i < rounds; ++i) {
         const int gone = CountLines(debug, removed), back = CountLines(debug, added);
-        run.others->Say("unplug mousepad");
+        others->Say("unplug mousepad");
         if (!WaitForCount(debug, removed, gone + 1, 3s))
             break;
         std::this_thread::sleep_for(300ms);
         const auto t0 = Clock::now();
-        run.others->Say("replug mousepad");
+        others->Say("replug mousepad");
         if (!WaitForCount(debug, added, back + 1, 3s))
             break;
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
@@ -250,7 +319,7 @@ void HotPlug(int rounds) {
         return;
     }
     std::sort(ms.begin(), ms.end());
-    std::printf("%-46s median %6.1f ms, worst %6.1f ms over %zu plugs   (target <= 100 ms)\n",
+    std::printf("%-56s median %6.1f ms, worst %6.1f ms over %zu plugs   (target <= 100 ms)\n",
                 "hot-plug latency, bus change to claim", ms[ms.size() / 2], ms.back(), ms.size());
 }
 
@@ -258,22 +327,15 @@ void HotPlug(int rounds) {
 } // namespace kx::bench
 
 int main(int argc, char** argv) {
+    using namespace kx::bench;
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
-    std::ifstream load("/proc/loadavg");
-    std::string loadavg;
-    std::getline(load, loadavg);
-    std::printf("machine: %ld cores, load %s; %d s per situation\n", sysconf(_SC_NPROCESSORS_ONLN),
-                loadavg.c_str(), seconds);
-    if (!kx::test::XvfbServer().Display().size()) {
-        std::printf("skipped: Xvfb did not start\n");
-        return 0;
-    }
-    if (argc > 2 && std::string(argv[2]) == "animated") {
-        kx::bench::AnimatedSamples(seconds, 5);
-        return 0;
-    }
-    kx::bench::Situations(seconds);
-    kx::bench::MusicStream(seconds);
-    kx::bench::HotPlug(7);
+    std::vector<std::string> wanted(argv + std::min(argc, 2), argv + argc);
+    std::printf("machine: %ld cores, load %s; median of %d x %d s per state\n",
+                sysconf(_SC_NPROCESSORS_ONLN), LoadAverage().c_str(), kRuns, seconds);
+    for (const State& s : kStates)
+        if (wanted.empty() || std::find(wanted.begin(), wanted.end(), s.key) != wanted.end())
+            Measure(s, seconds);
+    if (wanted.empty() || std::find(wanted.begin(), wanted.end(), "hotplug") != wanted.end())
+        HotPlug(7);
     return 0;
 }

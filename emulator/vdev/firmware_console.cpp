@@ -323,18 +323,26 @@ bool RunPhone(ConsoleContext& ctx, const std::vector<std::string>& args) {
     return true;
 }
 
-// count CMD [N|MODEL]: how many requests with that command byte a device has had.
+// count CMD|all [N|MODEL]: how many requests with that command byte (or any)
+// a device has had.
 bool RunCount(ConsoleContext& ctx, const std::vector<std::string>& args) {
     if (args.empty() || args.size() > 2)
         return false;
-    const auto command = Number(args[0], 16);
+    const bool all = args[0] == "all";
+    const auto command = all ? std::optional<long>(0) : Number(args[0], 16);
     if (!command || *command < 0 || *command > 0xFF)
         return false;
+    const int last = all ? 0xFF : static_cast<int>(*command);
     for (VirtualDevice* d : SelectDevices(ctx, args.size() == 2 ? args[1] : ""))
-        if (DeviceFirmware* fw = FirmwareOf(*d))
-            ctx.out << "count " << InfoOf(d->Model()).name << " " << args[0] << " "
-                    << fw->RequestCount(static_cast<uint8_t>(*command)) << " requests "
-                    << fw->RequestCount(static_cast<uint8_t>(*command), true) << " transfers\n";
+        if (DeviceFirmware* fw = FirmwareOf(*d)) {
+            uint64_t requests = 0, transfers = 0;
+            for (int c = static_cast<int>(*command); c <= last; ++c) {
+                requests += fw->RequestCount(static_cast<uint8_t>(c));
+                transfers += fw->RequestCount(static_cast<uint8_t>(c), true);
+            }
+            ctx.out << "count " << InfoOf(d->Model()).name << " " << args[0] << " " << requests
+                    << " requests " << transfers << " transfers\n";
+        }
     ctx.out << std::flush;
     return true;
 }
@@ -456,7 +464,7 @@ std::vector<ConsoleCommand> FirmwareCommands() {
          [](ConsoleContext& ctx, const std::vector<std::string>& args) {
              return RunLamps(ctx, args);
          }},
-        {"count", "count CMD [N|MODEL]",
+        {"count", "count CMD|all [N|MODEL]",
          "how many requests of command CMD (hex) arrived, and how many started a transfer",
          [](ConsoleContext& ctx, const std::vector<std::string>& args) {
              return RunCount(ctx, args);
