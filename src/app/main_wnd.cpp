@@ -216,9 +216,6 @@ void CMainWnd::OnWindowTimer(int id) {
         break;
     case mainwnd_timer::kKeepAlive:
         break;
-    case mainwnd_timer::kScreenSampler:
-        UpdateScreenSampler();
-        break;
     case mainwnd_timer::kTrayMenu:
         pm.KillTimer(root, id);
         ShowTrayMenu();

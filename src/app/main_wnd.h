@@ -68,7 +68,6 @@ inline constexpr int kKeepAlive = 1031;
 inline constexpr int kTrayMenu = 1032;
 inline constexpr int kProfileSwitch = 1055;
 inline constexpr int kGameRestore = 1066;
-inline constexpr int kScreenSampler = 1067; // whether the screen colours are needed
 } // namespace mainwnd_timer
 
 class CMainWnd : public ui::WindowImplBase,
@@ -98,8 +97,9 @@ public:
     void OnCopyData(audio::CopyDataKind kind, std::span<const int32_t> data) override;
     const audio::SpectrumBlock& LastSpectrum() const { return m_spectrum; }
     const audio::ScreenColourBlock& LastScreenColours() const { return m_screenColours; }
-    // Whether the screen sampler is asked to run (only for the screen colour mode).
+    // Whether the screen sampler and the sound capture are asked to run.
     bool ScreenSamplerWanted() const { return m_samplerOn; }
+    bool SoundCaptureWanted() const { return m_soundOn; }
 
     // Shows and raises the window and refreshes the no-device hint.
     void ComeToFront();
@@ -234,7 +234,7 @@ private:
     void StartAudio();
     void StopAudio();
     void FeedMusic(audio::CopyDataKind kind);
-    void UpdateScreenSampler();
+    void UpdateLightInputs();
     MusicPresetFile MusicFile() const;
     Json::Value& MusicDevice(); // "Device" of "AudioFile.json", read at start-up
     void ResetMusicPresets();
@@ -404,6 +404,7 @@ private:
     Json::Value m_musicDevice;
     bool m_musicLoaded = false;
     bool m_samplerOn = false;
+    bool m_soundOn = false;
     MusicWnd* m_musicWnd = nullptr; // while it is open
     audio::SpectrumBlock m_spectrum{};
     audio::ScreenColourBlock m_screenColours{};

@@ -1,6 +1,6 @@
 // The main window's side of the sound capture and the screen sampler: it
-// starts both once it has its place on a monitor and keeps the last block of
-// each for the music light modes.
+// runs each while something takes it and keeps the last block of each for
+// the music light modes.
 #include "app/main_wnd.h"
 
 #include "app/music_wnd.h"
@@ -20,8 +20,6 @@ namespace kx {
 namespace {
 
 constexpr qint64 kLogEveryMs = 1000; // the debug output shows the flow, not every block
-constexpr int kSamplerCheckMs = 1000;
-constexpr std::uint8_t kScreenColourMode = 30;
 
 std::string Describe(audio::CopyDataKind kind, std::span<const int32_t> data) {
     if (kind == audio::CopyDataKind::Spectrum) {
@@ -46,10 +44,6 @@ model::CCorvantaUSBDevice* CMainWnd::MusicTarget(int page) const {
 void CMainWnd::StartAudio() {
     if (m_audio || m_stopped)
         return;
-    std::vector<audio::MusicMapping::Family> entries;
-    for (int i = 0; i < m_known.Size(); ++i)
-        entries.push_back(audio::MusicMapping::FamilyOfType(m_known.Entry(i).deviceType));
-    m_music = std::make_unique<audio::MusicMapping>(std::move(entries));
     using audio::CAudioRecorImpl;
     m_audio = std::make_unique<CAudioRecorImpl>();
     m_audio->Command(CAudioRecorImpl::kCommandKey, CAudioRecorImpl::kSetTarget, this);
@@ -60,23 +54,41 @@ void CMainWnd::StartAudio() {
         m_audio->SetSamplerArea(qRound(area.x() * ratio), qRound(area.y() * ratio),
                                 qRound(area.width() * ratio), qRound(area.height() * ratio));
     }
-    UpdateScreenSampler();
-    if (ui::CControlUI* root = GetPaintManager().GetRoot())
-        GetPaintManager().SetTimer(root, mainwnd_timer::kScreenSampler, kSamplerCheckMs);
-    m_audio->Command(CAudioRecorImpl::kCommandKey, CAudioRecorImpl::kStartCapture);
+    UpdateLightInputs();
 }
 
-// The screen colours only light the keyboard's screen colour mode: the sampler
-// (a few hundred X round trips a second) runs while that mode is on.
-void CMainWnd::UpdateScreenSampler() {
-    using audio::CAudioRecorImpl;
-    model::CCorvantaUSBDevice* keyboard = MusicTarget(kPageKeyboard);
-    const bool wanted = keyboard && keyboard->GetLightSettingRecord().mode == kScreenColourMode;
-    if (!m_audio || wanted == m_samplerOn)
+// The capture and the sampler cost CPU and wake-ups on every pass: each runs
+// only while a device's light takes it (or, for the sound, the music window
+// shows its levels).
+void CMainWnd::UpdateLightInputs() {
+    if (!m_audio)
         return;
-    m_samplerOn = wanted;
-    m_audio->Command(CAudioRecorImpl::kCommandKey,
-                     wanted ? CAudioRecorImpl::kStartSampler : CAudioRecorImpl::kStopSampler);
+    bool sound = m_musicWnd != nullptr, screen = false;
+    for (const auto& family : m_families)
+        for (const model::CCorvantaUSBDevice* d : family) {
+            const model::CCorvantaUSBDevice::LightInputs in = d->GetLightInputs();
+            sound = sound || in.sound;
+            screen = screen || in.screen;
+        }
+    using audio::CAudioRecorImpl;
+    if (sound != m_soundOn) {
+        m_soundOn = sound;
+        if (sound) {
+            // The bands add up once per known entry of a family: counted as they are now.
+            std::vector<audio::MusicMapping::Family> entries;
+            for (int i = 0; i < m_known.Size(); ++i)
+                entries.push_back(audio::MusicMapping::FamilyOfType(m_known.Entry(i).deviceType));
+            m_music = std::make_unique<audio::MusicMapping>(std::move(entries));
+        }
+        m_audio->Command(CAudioRecorImpl::kCommandKey,
+                         sound ? CAudioRecorImpl::kStartCapture : CAudioRecorImpl::kStopCapture);
+        DebugOut::Line(sound ? "audio capture: wanted" : "audio capture: no longer wanted");
+    }
+    if (screen != m_samplerOn) {
+        m_samplerOn = screen;
+        m_audio->Command(CAudioRecorImpl::kCommandKey,
+                         screen ? CAudioRecorImpl::kStartSampler : CAudioRecorImpl::kStopSampler);
+    }
 }
 
 void CMainWnd::StopAudio() {
@@ -151,11 +163,13 @@ void CMainWnd::OnMusicSetting(ui::TNotifyUI&, int) {
     if (!wnd.Create(GetHWND(), QStringLiteral("  "), ui::wndstyle::kTool, 0, 0, 369, 276))
         return;
     m_musicWnd = &wnd;
+    UpdateLightInputs(); // the window shows the levels
     wnd.GetPaintManager().SetDPI(GetPaintManager().GetDPI());
     wnd.SetPresets(ReadMusicPresets(MusicDevice()));
     wnd.CenterWindow();
     const int result = wnd.ShowModal();
     m_musicWnd = nullptr;
+    UpdateLightInputs();
     if (result != 1)
         return;
     WriteMusicPresets(MusicDevice(), wnd.Presets());

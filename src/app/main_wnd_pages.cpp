@@ -136,6 +136,7 @@ bool CMainWnd::CreatePage(int page, int supportedRow) {
     device->SetHidSystem(m_hid);
     device->SetMainWindow(this);
     device->SetMessageSink([this](const QString& textId) { TellUser(textId); });
+    device->SetLightInputsSink([this] { UpdateLightInputs(); });
     device->SetLayoutPath(QString::fromLatin1(layout.deviceLayout));
     device->SetKeyCount(layout.keyCount);
     device->SetLightCount(layout.lightCount);
@@ -342,6 +343,7 @@ void CMainWnd::ApplyArrival(int index) {
         CreatePage(page, SupportedRowOf(id.vendorId, id.productId, id.deviceType, kRoleCommand));
     }
     Attach(index);
+    UpdateLightInputs();
     if (!m_startInTray || m_firstPassDone)
         ComeToFront();
 }
@@ -474,6 +476,7 @@ void CMainWnd::ApplyRemoval(int index) {
     if (e.role == kRoleCommand && page == kPageMouse)
         DebugOut::Line("鼠标设备丢失");
     Detach(index);
+    UpdateLightInputs();
 }
 
 void CMainWnd::Detach(int index) {

@@ -8,6 +8,7 @@
 #include "panels/audio_record_ui.h"
 #include "panels/light_control_ui.h"
 #include "profile/json_helpers.h"
+#include "support/user_input.h"
 
 #include <QTimer>
 #include <filesystem>
@@ -73,16 +74,22 @@ protected:
         audio.audioMode = 0; // rising columns
         audio.fgRed = 255;   // on black
         Keyboard()->SetAudioLightRecord(audio);
+        m_wnd->ShowWindow(true);
+        m_wnd->GetHWND()->resize(1000, 640);
+        ASSERT_TRUE(WaitUntil([this] { return m_wnd->GetHWND()->isVisible(); }));
+        QCoreApplication::processEvents();
     }
+    // Chosen from the lighting panel's drop list with the mouse.
     void PickMode(int mode) {
         auto* combo = dynamic_cast<ui::CComboUI*>(m_wnd->GetPaintManager().FindSubControlByName(
             Keyboard(), QStringLiteral("light_combo_modeSelect")));
         ASSERT_NE(combo, nullptr);
-        m_wnd->LightPanelOf(Keyboard())->SelectMode(mode);
-        m_wnd->GetPaintManager().SendNotify(combo, QStringLiteral("itemselect"));
+        ASSERT_TRUE(ChooseLikeAUser(combo, mode)) << "mode " << mode; // an item per mode
         Settle();
         ASSERT_EQ(Keyboard()->PreviewMode(), mode);
     }
+    // Whether the program records from the sound server, as the server sees it.
+    bool Capturing() const { return !pulse.Pactl({"list", "short", "source-outputs"}).out.empty(); }
     // True once a live frame at the keyboard holds the colour (r, g, b) for some LED.
     bool FrameShows(std::uint8_t r, std::uint8_t g, std::uint8_t b, int ms) const {
         return WaitUntil(
@@ -118,6 +125,42 @@ TEST_F(MusicLightTest, PlayedSoundLightsTheRhythmModeOnTheKeyboard) {
     EXPECT_FALSE(FrameHasRed(600));
     BurstPlayer music(pulse.Server());
     EXPECT_TRUE(FrameHasRed(8000)) << "no live frame carried the music";
+}
+
+// Recording the sound costs a wake-up every 10 ms: it runs only while a
+// device's music mode or the music window takes it, and starts at once.
+TEST_F(MusicLightTest, TheSoundIsRecordedOnlyWhileSomethingTakesIt) {
+    if (pulse.Server().empty())
+        GTEST_SKIP() << "no sound server: " << pulse.Why();
+    PickMode(18);
+    EXPECT_FALSE(m_wnd->SoundCaptureWanted());
+    EXPECT_FALSE(WaitUntil([this] { return Capturing(); }, 300)) << "recording for nobody";
+    PickMode(29);
+    EXPECT_TRUE(m_wnd->SoundCaptureWanted()) << "the choice itself starts the recording";
+    EXPECT_TRUE(WaitUntil([this] { return Capturing(); }, 3000));
+    PickMode(30); // the screen's colours, not the sound
+    EXPECT_FALSE(m_wnd->SoundCaptureWanted());
+    EXPECT_TRUE(WaitUntil([this] { return !Capturing(); }, 3000));
+
+    PickMode(18);
+    bool seenOpen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        MusicWnd* w = m_wnd->MusicWindow();
+        if (!w || !w->Built() || !w->GetHWND()->isVisible())
+            return;
+        if (!seenOpen && !WaitUntil([this] { return Capturing(); }, 3000))
+            return w->Close(0);
+        seenOpen = true;
+        poll.stop();
+        auto* close = w->GetHWND()->findChild<QWidget*>(QStringLiteral("closebtn"));
+        if (!close || !ClickLikeAUser(close))
+            w->Close(0);
+    });
+    poll.start(10);
+    ASSERT_TRUE(ClickLikeAUser(m_wnd->GetPaintManager().FindControl("music_setting_btn")));
+    EXPECT_TRUE(seenOpen) << "the music window shows levels it did not get";
+    EXPECT_TRUE(WaitUntil([this] { return !Capturing(); }, 3000)) << "left recording";
 }
 
 TEST_F(MusicLightTest, ScreenColoursFillTheScreenColourMode) {

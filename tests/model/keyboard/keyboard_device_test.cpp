@@ -425,7 +425,9 @@ TEST_F(KeyboardPageTest, LedIndexOutsideTheKeyCountMeansNoLed) {
 
 // --- Events ------------------------------------------------------------------
 
+// Shown, so that the preview animates the picture.
 TEST_F(KeyboardPageTest, KeyPressAnimatesThePressedPosition) {
+    m_host.show();
     auto d = Emulate(DeviceModel::Keyboard);
     ASSERT_TRUE(d.core->SelectProfile(6, std::nullopt)); // its record asks for reactive mode 7
     ASSERT_TRUE(Attach(d));
@@ -449,6 +451,51 @@ TEST_F(KeyboardPageTest, KeyPressAnimatesThePressedPosition) {
     d.firmware->SendEvent(emu::events::KeyRelease(kQSlot));
     EXPECT_TRUE(WaitUntil([&] { return m_page->ReactiveLevel(kQ) == 0; }))
         << "a released key fades out";
+}
+
+// The wave runs on the keyboard itself; its preview only feeds the picture.
+TEST_F(KeyboardPageTest, PreviewRestsWhileNobodySeesThePage) {
+    m_host.show();
+    auto d = Emulate(DeviceModel::Keyboard);
+    ASSERT_TRUE(Attach(d));
+    m_page->OnConnected();
+    Settle();
+    ASSERT_EQ(m_page->PreviewMode(), 1);
+    auto moving = [this] {
+        const std::vector<PerKeyColor> before = m_page->PreviewColors();
+        return WaitUntil([&] { return m_page->PreviewColors() != before; }, 300);
+    };
+    ASSERT_TRUE(moving()) << "the wave runs while the page is seen";
+    m_page->SetWindowShown(false);
+    m_page->PushPreview();
+    WaitUntil([] { return false; }, 50); // a step under way finishes
+    EXPECT_FALSE(moving());
+    m_page->SetWindowShown(true);
+    m_page->PushPreview();
+    EXPECT_TRUE(moving()) << "shown again, the picture moves on at once";
+}
+
+// The keyboard shows the music modes' frames: they go on whether or not
+// anyone sees the page, also when nothing plays and every frame is the same.
+TEST_F(KeyboardPageTest, MusicModeFramesGoOnWhileNobodySeesThePage) {
+    auto d = Emulate(DeviceModel::Keyboard);
+    ASSERT_TRUE(Attach(d));
+    m_page->OnConnected();
+    Settle();
+    LightSetting s = m_page->GetLightSetting();
+    s.mode = 29;
+    m_page->Profile().WriteLightInfo(s);
+    m_page->ApplyLightSettings();
+    m_page->SetWindowShown(false);
+    m_page->PushPreview();
+    EXPECT_TRUE(m_page->GetLightInputs().sound);
+    const auto frames = [&] { return d.firmware->RequestCount(proto::kCmdStreamLiveColors, true); };
+    const std::uint64_t before = frames();
+    WaitUntil([] { return false; }, 500);
+    EXPECT_GT(frames(), before + 20) << "the silent frames stopped";
+    const std::vector<std::uint8_t> first = d.core->Area(emu::MemoryArea::Frame);
+    WaitUntil([] { return false; }, 100);
+    EXPECT_EQ(d.core->Area(emu::MemoryArea::Frame), first) << "silence sends the same frame";
 }
 
 TEST_F(KeyboardPageTest, ProfileSwitchRefreshesThePageOnTheUiThread) {

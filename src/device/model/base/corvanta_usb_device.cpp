@@ -278,6 +278,7 @@ void CCorvantaUSBDevice::SetSoftwareLightControl(bool on) {
     m_softwareLight = on;
     if (on && m_deviceType == kTypeKeyboard)
         OnDevice([this] { m_command->TakeLightControl(); });
+    NoteLightInputs();
 }
 
 void CCorvantaUSBDevice::SetLightSetting(std::uint32_t w0, std::uint32_t w1, std::uint32_t w2,
@@ -288,8 +289,21 @@ void CCorvantaUSBDevice::SetLightSetting(std::uint32_t w0, std::uint32_t w1, std
         bytes[i] = static_cast<std::uint8_t>(words[i / 4] >> (8 * (i % 4)));
     bytes[12] = static_cast<std::uint8_t>(w3);
     bytes[13] = static_cast<std::uint8_t>(w3 >> 8);
-    std::lock_guard lock(m_previewLock);
-    std::memcpy(&m_light, bytes, sizeof bytes);
+    {
+        std::lock_guard lock(m_previewLock);
+        std::memcpy(&m_light, bytes, sizeof bytes);
+    }
+    NoteLightInputs();
+}
+
+void CCorvantaUSBDevice::NoteLightInputs() {
+    if (!m_lightInputsChanged || m_lightInputsNoted.exchange(true))
+        return;
+    ui::PostToUiThread(this, [this] {
+        m_lightInputsNoted = false;
+        if (m_lightInputsChanged)
+            m_lightInputsChanged();
+    });
 }
 
 void CCorvantaUSBDevice::SetLightSettingRecord(const LightSetting& light) {

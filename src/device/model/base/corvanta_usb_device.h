@@ -122,6 +122,14 @@ public:
     // Whether the family's light preview thread has started (it does once the
     // device is connected and lit).
     virtual bool PreviewRunning() const { return false; }
+    // What the light takes from the machine in its present mode: the sound
+    // played (a music mode) or the screen's colours. The capture of each runs
+    // only while some device takes it.
+    struct LightInputs {
+        bool sound = false;
+        bool screen = false;
+    };
+    virtual LightInputs GetLightInputs() const { return {}; }
     virtual int LoadProfile() { return 0; }
     virtual int SpareQuery() { return 0; }
     virtual void RefreshPage() {}
@@ -240,6 +248,9 @@ public:
     // Where the device tells the user something: a message box by text id.
     using MessageFn = std::function<void(const QString& textId)>;
     void SetMessageSink(MessageFn sink) { m_tellUser = std::move(sink); }
+    // Called on the UI thread after the light mode may have changed what the
+    // light takes (see GetLightInputs); several changes in a row call it once.
+    void SetLightInputsSink(std::function<void()> sink) { m_lightInputsChanged = std::move(sink); }
     // Every write a user or a script asked for comes back through here: a
     // failure is logged with what was written, told to the user (unless the
     // caller tells a message of its own) and remembered for AfterWrites.
@@ -347,6 +358,8 @@ protected:
     // The continuation of a record write: its result kept, then handed to `done`.
     ResultFn RecordReported(CBasicProfiledata& profile, ResultFn done);
     void ChaseWrites(unsigned before, int rounds, ResultFn done);
+    // The light mode was set (from any thread): the sink hears of it.
+    void NoteLightInputs();
 
     std::unique_ptr<CReportTransport> m_command;
     std::unique_ptr<CReportTransport> m_notification;
@@ -395,6 +408,8 @@ protected:
 
     ui::WindowImplBase* m_mainWindow = nullptr;
     MessageFn m_tellUser;
+    std::function<void()> m_lightInputsChanged;
+    std::atomic<bool> m_lightInputsNoted{false};
     unsigned m_failedWrites = 0; // UI thread
     int m_lastFailedWrite = 0;
     QPointer<ui::CControlUI> m_deviceOption;

@@ -74,6 +74,7 @@ public:
 
 protected:
     bool PreviewFeedsDevice() const override;
+    const char* PreviewThreadName() const override { return "kx hs preview"; }
     void OnPreviewChanged() override;
 
 private:

@@ -89,6 +89,7 @@ public:
     std::array<int, 3> GetAudioLight() override;
     // Band levels and screen colours from the music analysis (UI thread).
     void MusicHookA(const int* values, int count) override;
+    LightInputs GetLightInputs() const override;
     void MusicHookB(const int* values, int count) override;
 
     // --- Operations the keyboard adds (lighting adds its steps after these) ----
@@ -247,6 +248,11 @@ private:
     std::atomic<std::uint8_t> m_previewMode{0};
     std::atomic<std::uint8_t> m_previewSpeed{0};
     std::atomic<bool> m_previewDirty{false};
+    std::atomic<bool> m_pageSeen{true};
+    // The last live frame and the colours it was built from (under the preview lock).
+    ColorTable m_frame{};
+    std::vector<PerKeyColor> m_frameColours;
+    int m_frameSlots = -1;
     KeyboardLightState m_lightState;
     KeyboardMusicState m_music;       // with m_previewLock
     AudioLightSetting m_previewAudio; // m_audio as the preview thread sees it

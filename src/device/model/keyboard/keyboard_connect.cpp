@@ -84,6 +84,7 @@ bool CCorvantaKeyboardDevice::TakeKeyTables(const DeviceTables& tables) {
     const KeyMaps maps = BuildKeyMaps(m_deviceDefaults, m_deviceLeds, slotCount);
     std::lock_guard lock(m_previewLock); // the event threads look slots up
     m_maps = maps;
+    m_frameSlots = -1; // the last frame was laid out by the old maps
     return true;
 }
 
@@ -250,6 +251,7 @@ void CCorvantaKeyboardDevice::TakeOverLight(const LightSetting& light, bool from
             LoadCustomColors();
     }
     RequestPreviewPass();
+    NoteLightInputs();
 }
 
 int CCorvantaKeyboardDevice::ApplyLightSettings() {

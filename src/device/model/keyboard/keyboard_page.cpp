@@ -192,6 +192,10 @@ void CCorvantaKeyboardDevice::PaintLightButtons() {
 // The page's side of the push: the live frames of the music modes go out from
 // the preview thread at their own cadence, whatever the window is drawing.
 void CCorvantaKeyboardDevice::PushPreview() {
+    // On screen: the selected tab of a window that is neither hidden nor minimised.
+    const bool seen = isVisible() && IsWindowShown();
+    if (m_pageSeen.exchange(seen) != seen && seen)
+        RequestPreviewPass();
     if (!m_softwareLight)
         return;
     const std::uint64_t version = m_previewVersion.load(std::memory_order_acquire);

@@ -25,6 +25,9 @@ constexpr std::size_t kMinEventReport = 64;
 constexpr auto kPreviewTick = 2ms;
 constexpr auto kEffectPeriod = 5ms; // the custom effect's player keeps its own time
 constexpr auto kPreviewIdleRecheck = 100ms;
+// Nothing shows a step sooner than the push that paints it.
+constexpr auto kShowPeriod = 33ms;
+constexpr int kMaxCatchUpSteps = 32;
 constexpr auto kFramePeriod = 10ms; // the live frame cadence on the cable
 constexpr auto kFramePeriodWireless = 50ms;
 constexpr auto kFailedFramePause = 200ms;
@@ -61,6 +64,10 @@ bool CCorvantaKeyboardDevice::IsCustomEffect(std::uint8_t mode) const {
 
 // The thread sleeps until the next step its mode and speed ask for, or the
 // next live frame; a still mode is drawn once and then waits for a change.
+// Nothing shows a step sooner than the push paints it or the next frame
+// carries it, so the steps due meanwhile run together: the thread wakes at
+// the paint's pace, or once per frame in the streamed modes, and every effect
+// keeps its speed. Unseen and not streaming, it waits until the page is shown.
 void CCorvantaKeyboardDevice::PreviewLoop(std::stop_token stop, WorkerThread& self) {
     using Clock = std::chrono::steady_clock;
     Clock::time_point nextStep = Clock::now(), nextFrame = Clock::now();
@@ -75,6 +82,14 @@ void CCorvantaKeyboardDevice::PreviewLoop(std::stop_token stop, WorkerThread& se
             continue;
         }
         const std::uint8_t mode = m_previewMode.load();
+        const bool streamed = IsStreamedMode(mode);
+        if (!m_pageSeen.load() && !streamed) {
+            // The keyboard runs its effect itself and nobody sees the picture:
+            // the push wakes us when the page is shown again.
+            if (!self.Wait(stop, kPreviewIdleRecheck * 600))
+                break;
+            continue;
+        }
         const Clock::time_point now = Clock::now();
         if (m_previewDirty.exchange(false) || mode != lastMode) {
             stillDrawn = false;
@@ -89,13 +104,19 @@ void CCorvantaKeyboardDevice::PreviewLoop(std::stop_token stop, WorkerThread& se
                 stillDrawn = stepped = true;
             }
         } else if (now >= nextStep) {
-            RunPreviewStep(mode);
-            stepped = true;
+            // The effect player keeps its own time; counted steps catch up.
+            const bool counted = !PlaysCustomEffect(mode);
             const Clock::duration period =
-                PlaysCustomEffect(mode)
-                    ? Clock::duration(kEffectPeriod)
-                    : kPreviewTick * std::max(1, StepThreshold(mode, m_previewSpeed.load()));
-            nextStep = std::max(nextStep + period, now);
+                counted ? kPreviewTick * std::max(1, StepThreshold(mode, m_previewSpeed.load()))
+                        : Clock::duration(kEffectPeriod);
+            int steps = 0;
+            do {
+                RunPreviewStep(mode);
+                nextStep += period;
+            } while (counted && now >= nextStep && ++steps < kMaxCatchUpSteps);
+            if (nextStep < now)
+                nextStep = now + period; // after a stall the effect goes on from now
+            stepped = true;
         }
         const bool animatedOverlays = HasAnimatedOverlays();
         if (stepped || animatedOverlays) {
@@ -103,11 +124,9 @@ void CCorvantaKeyboardDevice::PreviewLoop(std::stop_token stop, WorkerThread& se
             m_previewVersion.fetch_add(1, std::memory_order_release);
         }
         Clock::time_point due = now + kPreviewIdleRecheck * 600; // no step due: a change wakes us
-        if (!IsStillMode(mode))
-            due = std::min(due, nextStep);
-        if (animatedOverlays)
-            due = std::min(due, now + kPreviewTick);
-        if (IsStreamedMode(mode)) {
+        if (!IsStillMode(mode) || animatedOverlays)
+            due = std::max(nextStep, now + kShowPeriod);
+        if (streamed) {
             if (now >= nextFrame) {
                 if (StreamLiveFrame() != proto::kResultOk)
                     self.Wait(stop, kFailedFramePause);
@@ -116,7 +135,7 @@ void CCorvantaKeyboardDevice::PreviewLoop(std::stop_token stop, WorkerThread& se
                 nextFrame = nextFrame + cadence > Clock::now() ? nextFrame + cadence
                                                                : Clock::now() + cadence;
             }
-            due = std::min(due, nextFrame);
+            due = nextFrame; // the steps due by then run with it
         }
         if (!self.WaitUntil(stop, due))
             break;
@@ -124,14 +143,21 @@ void CCorvantaKeyboardDevice::PreviewLoop(std::stop_token stop, WorkerThread& se
     DebugOut::Line("KB灯光线程设定退出");
 }
 
+// A frame equal to the last one (silence, a still screen) is not built again;
+// it is still sent, at the cadence the keyboard expects.
 int CCorvantaKeyboardDevice::StreamLiveFrame() {
     if (!m_softwareLight.load())
         return proto::kResultOk;
     const int slotCount = KeySlotCount();
-    ColorTable frame;
+    ColorTable frame; // a copy: the light synchronisation sends from the command worker
     {
         std::lock_guard lock(m_previewLock);
-        frame = LiveFrame(m_previewColors, m_maps, slotCount);
+        if (m_frameSlots != slotCount || m_frameColours != m_previewColors) {
+            m_frame = LiveFrame(m_previewColors, m_maps, slotCount);
+            m_frameColours = m_previewColors;
+            m_frameSlots = slotCount;
+        }
+        frame = m_frame;
     }
     return m_command->StreamLiveColors(frame.data(), ColorTableLength(slotCount));
 }
@@ -210,6 +236,13 @@ void CCorvantaKeyboardDevice::KeepAudio(const AudioLightSetting& audio) {
     m_audio = audio;
     std::lock_guard lock(m_previewLock);
     m_previewAudio = audio;
+}
+
+CCorvantaUSBDevice::LightInputs CCorvantaKeyboardDevice::GetLightInputs() const {
+    if (!m_command->IsOpen() || !m_softwareLight.load())
+        return {};
+    const std::uint8_t mode = GetLightSettingRecord().mode;
+    return {mode == lightmode::kMusicRhythm, mode == lightmode::kMusicColor};
 }
 
 void CCorvantaKeyboardDevice::MusicHookA(const int* values, int count) {

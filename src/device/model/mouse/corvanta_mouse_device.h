@@ -75,6 +75,7 @@ public:
     std::vector<KeyListEntry> GetKeyAssignments() const override { return m_assignments; }
     void RefreshKeyMarks() override;
     void MusicHookA(const int* values, int count) override;
+    LightInputs GetLightInputs() const override;
     // The page's DPI stage, report-rate, pointer and tab controls.
     bool OnSystemSettingNotify(ui::TNotifyUI& msg) override;
     // Kind 2: the mouse's own events; kind 6: those through its receiver.

@@ -203,6 +203,7 @@ void CCorvantaMouseDevice::TakeOverLight(const LightSetting& light) {
         }
     }
     RequestPreviewPass();
+    NoteLightInputs();
 }
 
 int CCorvantaMouseDevice::ApplyLightSettings() {

@@ -89,10 +89,11 @@ void CCorvantaMouseDevice::PreviewLoop(std::stop_token stop, WorkerThread& self)
             }
         } else {
             // Outside the music mode the mouse runs its effect itself and the
-            // steps only feed the picture, painted at most every kPaintPeriod:
-            // the steps due since the last pass run together, so the thread
-            // wakes at the paint's pace and the effect keeps its speed.
-            const bool batched = mode != kMouseMusicMode && mode < kMouseCustomModeFirst;
+            // steps only feed the picture, painted at most every kPaintPeriod;
+            // in the music mode they feed the next frame. The steps due since
+            // the last pass run together, so the thread wakes at the paint's
+            // (or the frame's) pace and the effect keeps its speed.
+            const bool batched = mode < kMouseCustomModeFirst;
             if (now >= next) {
                 const int threshold = MouseStepThreshold(mode, m_previewSpeed.load());
                 const Clock::duration period =
@@ -117,7 +118,7 @@ void CCorvantaMouseDevice::PreviewLoop(std::stop_token stop, WorkerThread& self)
                 nextFrame = nextFrame + cadence > Clock::now() ? nextFrame + cadence
                                                                : Clock::now() + cadence;
             }
-            due = std::min(due, nextFrame);
+            due = nextFrame; // the steps due by then run with it
         }
         if (!self.WaitUntil(stop, due))
             break;
@@ -178,6 +179,12 @@ void CCorvantaMouseDevice::RunPreviewStep(std::uint8_t mode) {
         }
     }
     m_previewVersion.fetch_add(1, std::memory_order_release);
+}
+
+CCorvantaUSBDevice::LightInputs CCorvantaMouseDevice::GetLightInputs() const {
+    if (!m_command->IsOpen() || !m_softwareLight.load())
+        return {};
+    return {GetLightSettingRecord().mode == kMouseMusicMode, false};
 }
 
 void CCorvantaMouseDevice::MusicHookA(const int* values, int count) {

@@ -94,6 +94,8 @@ protected:
     // Whether the device shows what the preview sends (the headset's lamps):
     // then the preview runs while nobody sees the page.
     virtual bool PreviewFeedsDevice() const { return false; }
+    // Its name in the process's thread list.
+    virtual const char* PreviewThreadName() const { return "kx pad preview"; }
     // On the preview thread, after a pass that changed the colours.
     virtual void OnPreviewChanged() {}
     void NotePageSeen(bool seen) {

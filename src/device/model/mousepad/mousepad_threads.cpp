@@ -40,7 +40,7 @@ bool PlaysCustomEffect(std::uint8_t mode) {
 void CCorvantaMousePadDevice::StartPreviewThread() {
     m_previewThread.Start(
         [this](std::stop_token stop, WorkerThread& self) { PreviewLoop(stop, self); },
-        "kx pad preview");
+        PreviewThreadName());
 }
 
 void CCorvantaMousePadDevice::RequestPreviewPass() {
