@@ -96,8 +96,11 @@ struct ModeChoice {
 };
 constexpr ModeChoice kAllStatic[] = {
     {"keyboard", 18}, {"mouse", 3}, {"mousepad", 3}, {"headset", 3}};
-constexpr ModeChoice kRhythm[] = {{"keyboard", kMusicRhythm}};
-constexpr ModeChoice kColour[] = {{"keyboard", kMusicColour}};
+// The others still, so that the music mode's own wake-ups show.
+constexpr ModeChoice kRhythm[] = {
+    {"keyboard", kMusicRhythm}, {"mouse", 3}, {"mousepad", 3}, {"headset", 3}};
+constexpr ModeChoice kColour[] = {
+    {"keyboard", kMusicColour}, {"mouse", 3}, {"mousepad", 3}, {"headset", 3}};
 
 // One state of the table: how the desktop and the program are set up.
 struct State {

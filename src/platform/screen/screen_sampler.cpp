@@ -173,18 +173,25 @@ bool ScreenSampler::Connection::ReadStrips(const Rect& area, const std::vector<i
                       .sequence
                 : xcb_get_image(conn, XCB_IMAGE_FORMAT_Z_PIXMAP, root, x, y, w, 1, ~0u).sequence);
     }
+    // The replies come in order: taking the last one first waits once for all
+    // of them, where taking them in order could wake the thread once per strip.
+    std::vector<void*> replies(rows.size(), nullptr);
+    for (size_t n = rows.size(); n-- > 0;) {
+        const size_t i = n == rows.size() - 1 ? n : rows.size() - 2 - n;
+        replies[i] = useShared ? static_cast<void*>(xcb_shm_get_image_reply(
+                                     conn, xcb_shm_get_image_cookie_t{cookies[i]}, nullptr))
+                               : static_cast<void*>(xcb_get_image_reply(
+                                     conn, xcb_get_image_cookie_t{cookies[i]}, nullptr));
+    }
     bool ok = true;
     for (size_t i = 0; i < rows.size(); ++i) {
         const uint8_t* strip = nullptr;
-        void* reply = nullptr;
+        void* reply = replies[i];
         if (useShared) {
-            reply = xcb_shm_get_image_reply(conn, xcb_shm_get_image_cookie_t{cookies[i]}, nullptr);
             strip = shared + i * stripBytes;
-        } else {
-            auto* r = xcb_get_image_reply(conn, xcb_get_image_cookie_t{cookies[i]}, nullptr);
-            if (r && static_cast<size_t>(xcb_get_image_data_length(r)) >= stripBytes)
-                strip = xcb_get_image_data(r);
-            reply = r;
+        } else if (auto* r = static_cast<xcb_get_image_reply_t*>(reply);
+                   r && static_cast<size_t>(xcb_get_image_data_length(r)) >= stripBytes) {
+            strip = xcb_get_image_data(r);
         }
         if (!reply || !strip) {
             ok = false;
