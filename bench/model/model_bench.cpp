@@ -11,6 +11,7 @@
 #include "device/model/base/select_panel.h"
 #include "device/model/keyboard/corvanta_keyboard_device.h"
 #include "device/model/keyboard/keyboard_light_modes.h"
+#include "firmware/device_firmware.h"
 #include "firmware/firmware_factory.h"
 #include "platform/app_paths.h"
 #include "platform/hid/vhid_backend.h"
@@ -161,6 +162,10 @@ void BM_PushPreviewStreaming(benchmark::State& state) {
         return;
     }
     p.page->OnConnected();
+    if (!p.page->WaitForCommands()) { // the connect reads the key tables the frame is laid out by
+        state.SkipWithError("the keyboard did not connect");
+        return;
+    }
     p.page->StopThreads(); // the benchmark steps the preview itself
     LightSetting s = p.page->GetLightSetting();
     s.mode = lightmode::kMusicColor;
@@ -170,13 +175,29 @@ void BM_PushPreviewStreaming(benchmark::State& state) {
     p.page->SelectFunctionTab(1);
     for (int i = 0; i < 170; ++i)
         p.page->SetPreviewColor(i, {static_cast<std::uint8_t>(i), 128, 255, 255});
-    // CPU time of this thread: the push waits for the keyboard's replies, which
-    // costs wall time but not the program's CPU.
+    // CPU time of this thread: the frame waits for the keyboard's replies, which
+    // costs wall time but not the program's CPU. A step that changes the colours,
+    // then what the preview thread and the push do with them: the live frame
+    // streamed to the keyboard and the key picture painted.
+    auto* firmware = dynamic_cast<emu::DeviceFirmware*>(p.keyboard->GetFirmware());
+    const std::uint64_t framesBefore = firmware->RequestCount(proto::kCmdStreamLiveColors, true);
+    std::int64_t iterations = 0;
     for (auto _ : state) {
         p.page->RunPreviewStep(6);
         p.page->ApplyLightOverlays();
+        if (p.page->StreamLiveFrame() != proto::kResultOk) {
+            state.SkipWithError("the keyboard did not take a live frame");
+            return;
+        }
         p.page->PushPreview();
+        ++iterations;
     }
+    const std::uint64_t frames =
+        firmware->RequestCount(proto::kCmdStreamLiveColors, true) - framesBefore;
+    if (frames != static_cast<std::uint64_t>(iterations))
+        state.SkipWithError(("the keyboard got " + std::to_string(frames) + " frames of " +
+                             std::to_string(iterations))
+                                .c_str());
 }
 BENCHMARK(BM_PushPreviewStreaming)->Unit(benchmark::kMicrosecond);
 
