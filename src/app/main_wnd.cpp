@@ -6,6 +6,7 @@
 #include "app/main_wnd_parts.h"
 #include "app/msg_wnd.h"
 #include "app/program_bus.h"
+#include "app/sdk_bridge.h"
 #include "app/sleep_watcher.h"
 #include "audio/audio_recor_impl.h"
 #include "audio/music_mapping.h"
@@ -191,6 +192,7 @@ void CMainWnd::StopThreads() {
         return;
     m_stopped = true;
     m_deviceBus.reset(); // scripts no longer reach pages that are stopping
+    m_sdk.reset();       // nor do SDK clients
     // Closing the queue first releases a discovery hand-off waiting on us, so
     // joining the discovery thread is bounded by one pass.
     m_calls.Close();

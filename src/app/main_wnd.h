@@ -33,6 +33,10 @@ namespace model {
 class CCorvantaUSBDevice;
 class LightSync;
 } // namespace model
+namespace sdk {
+class SdkBridge;
+struct ServerOptions;
+} // namespace sdk
 namespace panels {
 class CDeviceOptionUI;
 class CDeviceProfileUI;
@@ -121,6 +125,11 @@ public:
     // Puts the device API on `bus` (one object per connected device); false
     // when the bus cannot take it.
     bool PublishDevices(QDBusConnection bus);
+    // The SDK server (main_wnd_sdk.cpp): false with the reason when it cannot listen.
+    bool StartSdkServer(const sdk::ServerOptions& options, std::string* why = nullptr);
+    void StopSdkServer();
+    // The port it listens on; 0 while it is off.
+    std::uint16_t SdkPort() const;
 
     // --- The device API's requests (main_wnd_device_api.cpp) ---------------------
     QList<int> ConnectedDevices() const override;
@@ -380,6 +389,7 @@ private:
         }};
     ProgramBus* m_bus = nullptr;
     std::unique_ptr<api::DeviceBus> m_deviceBus;
+    std::unique_ptr<sdk::SdkBridge> m_sdk;
     ui::CTrayIcon m_tray;
     CAboutWnd* m_about = nullptr;
     CSetWnd* m_setWnd = nullptr; // while it is open

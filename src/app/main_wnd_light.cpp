@@ -31,6 +31,7 @@ bool CMainWnd::GameRestorePending() const {
 void CMainWnd::ApplyLightMode(model::CCorvantaUSBDevice* device, std::uint8_t mode,
                               std::function<void(bool)> done) {
     device->CommandTransport().SetSynchronised(false);
+    device->SetExternallyDriven(false);
     if (panels::CLightControlUI* panel = LightPanelOf(device))
         panel->SelectMode(mode);
     LightSetting light = device->GetLightSettingRecord();

@@ -36,6 +36,7 @@ panels::CLightControlUI* CMainWnd::LightPanelOf(model::CCorvantaUSBDevice* devic
 
 void CMainWnd::CommitLight(model::CCorvantaUSBDevice* device, const LightSetting& light,
                            bool refresh) {
+    device->SetExternallyDriven(false); // a light the user sets ends a client's hold
     device->SetLightSettingRecord(light);
     device->SaveProfile();
     device->ApplyLightSettings();

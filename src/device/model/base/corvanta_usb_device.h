@@ -308,6 +308,18 @@ public:
     bool GetSoftwareLightControl() const { return m_softwareLight; }
     void SetSoftwareLightControl(bool on);
     bool IsWindowActive() const { return m_windowActive; }
+    // A client of the SDK server drives the lights: the device's own preview
+    // rests and the page shows what the client sends, as while synchronised.
+    void SetExternallyDriven(bool driven) { m_driven = driven; }
+    bool IsExternallyDriven() const { return m_driven.load(); }
+    // Whether the preview has nothing of its own to draw now.
+    bool PreviewRests() const {
+        return !m_command->IsOpen() || m_command->IsSynchronised() || m_driven.load();
+    }
+    // Whether light `index` of the page is one the device itself has.
+    virtual bool LightReachesDevice(int index) const {
+        return index >= 0 && index < GetLightCount();
+    }
     void SetWindowActive(bool active) { m_windowActive = active; }
     LightSetting GetLightSettingRecord() const;
     // The whole setting stored through SetLightSetting.
@@ -396,6 +408,7 @@ protected:
     std::array<std::uint8_t, kReactivePositions> m_reactive{};
     PatternRing m_ring{};
     std::atomic<bool> m_softwareLight{true}; // read by the preview threads
+    std::atomic<bool> m_driven{false};
     // Counts changes of the preview colours; the page paints when it moved.
     std::atomic<std::uint64_t> m_previewVersion{0};
     std::uint64_t m_paintedVersion = ~std::uint64_t{0}; // UI thread

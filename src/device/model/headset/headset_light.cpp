@@ -36,8 +36,9 @@ bool CCorvantaDI6533Device::PreviewFeedsDevice() const {
 // The lamps show what the program sends, seen or not; the thread wakes at
 // most as often as a push would, so this costs no more than the push did.
 void CCorvantaDI6533Device::OnPreviewChanged() {
-    // While synchronised the light synchronisation sends each step itself.
-    if (!PreviewFeedsDevice() || m_command->IsSynchronised() || m_lampsQueued.exchange(true))
+    // While synchronised or driven, whoever drives the lamps sends each step.
+    if (!PreviewFeedsDevice() || m_command->IsSynchronised() || IsExternallyDriven() ||
+        m_lampsQueued.exchange(true))
         return;
     WriteLampReports(LampReportsNow());
     m_lampsQueued = false;

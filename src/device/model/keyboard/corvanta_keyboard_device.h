@@ -48,6 +48,11 @@ public:
     void BuildPage() override;
     std::vector<LightModeEntry> GetLightModes() const override { return m_lightNames.modes; }
     int GetOnboardProfile() const override { return m_profileIndex.load(); }
+    // A key position the keyboard gave an LED.
+    bool LightReachesDevice(int index) const override {
+        return index >= 0 && index < static_cast<int>(m_maps.ledOf.size()) &&
+               m_maps.ledOf[static_cast<std::size_t>(index)] != kNoLed;
+    }
     int ApplyLightSettings() override;
     void PreviewBreathing() override;
     void PreviewStatic() override;

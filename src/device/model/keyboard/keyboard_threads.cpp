@@ -74,7 +74,7 @@ void CCorvantaKeyboardDevice::PreviewLoop(std::stop_token stop, WorkerThread& se
     std::uint8_t lastMode = 0xFF;
     bool stillDrawn = false;
     while (!stop.stop_requested()) {
-        if (!m_command->IsOpen() || m_command->IsSynchronised()) {
+        if (PreviewRests()) {
             // The light synchronisation drives the preview meanwhile.
             if (!self.Wait(stop, kPreviewIdleRecheck))
                 break;

@@ -61,7 +61,7 @@ void CCorvantaMouseDevice::PreviewLoop(std::stop_token stop, WorkerThread& self)
     std::uint8_t lastMode = 0xFF;
     bool stillDrawn = false;
     while (!stop.stop_requested()) {
-        if (!m_command->IsOpen() || m_command->IsSynchronised()) {
+        if (PreviewRests()) {
             if (!self.Wait(stop, kPreviewIdleRecheck))
                 break;
             stillDrawn = false;

@@ -61,7 +61,7 @@ void CCorvantaMousePadDevice::PreviewLoop(std::stop_token stop, WorkerThread& se
     std::uint8_t lastMode = 0xFF;
     bool stillDrawn = false;
     while (!stop.stop_requested()) {
-        if (!m_command->IsOpen() || m_command->IsSynchronised()) {
+        if (PreviewRests()) {
             if (!self.Wait(stop, kPreviewIdleRecheck))
                 break;
             stillDrawn = false;
