@@ -191,22 +191,18 @@ TEST(SdkController, DataBlockForTheOldestAndTheNewestVersion) {
               1,    0,    1,    2,    3,    0};                  // its colour
     EXPECT_EQ(EncodeController(Tiny(), 0), v0);
 
-    const Bytes v4 = {155, 0,   0,   0, 5,    0,    0,    0,    2, 0, 'K', 0,   2,   0,
-                      'V', 0, // the vendor from version 1
-                      2,   0,   'D', 0, 2,    0,    '1',  0,    2, 0, 'S', 0,   2,   0,
-                      'L', 0,   1,   0, 0,    0,    0,    0,    7, 0, 'D', 'i', 'r', 'e',
-                      'c', 't', 0,   0, 0,    0,    0,    0x20, 0, 0, 0,   0,   0,   0,
-                      0,   0,   0,   0, 0,    0,    0,    0,    0, 0, 0,   0,   0, // brightness
-                                                                                   // range from
-                                                                                   // version 3
-                      0,   0,   0,   0, 0,    0,    0,    0,    0, 0, 0,   0,   0,   0,
-                      0,   0, // brightness from version 3
-                      0,   0,   0,   0, 1,    0,    0,    0,    0, 0, 1,   0,   2,   0,
-                      'Z', 0,   2,   0, 0,    0,    1,    0,    0, 0, 1,   0,   0,   0,
-                      1,   0,   0,   0, 16,   0,    1,    0,    0, 0, 2,   0,   0,   0,
-                      0,   0,   0,   0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, // no segments from version 4
-                      1,   0,   2,   0, 'A',  0,    0,    0,    0, 0, 1,   0,   1,   2,
-                      3,   0};
+    const Bytes v4 = {155, 0, 0, 0, 5, 0, 0, 0, 2, 0, 'K', 0, 2, 0, 'V',
+                      0, // the vendor from version 1
+                      2, 0, 'D', 0, 2, 0, '1', 0, 2, 0, 'S', 0, 2, 0, 'L', 0, 1, 0, 0, 0, 0, 0, 7,
+                      0, 'D', 'i', 'r', 'e', 'c', 't', 0, 0, 0, 0, 0, 0x20, 0, 0, 0, 0, 0, 0, 0, 0,
+                      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,                // brightness
+                                                                      // range from
+                                                                      // version 3
+                      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // brightness from version 3
+                      0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 2, 0, 'Z', 0, 2, 0, 0, 0, 1, 0, 0, 0, 1,
+                      0, 0, 0, 1, 0, 0, 0, 16, 0, 1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF,
+                      0xFF, 0xFF, 0, 0, // no segments from version 4
+                      1, 0, 2, 0, 'A', 0, 0, 0, 0, 0, 1, 0, 1, 2, 3, 0};
     EXPECT_EQ(EncodeController(Tiny(), 4), v4);
     EXPECT_EQ(EncodeController(Tiny(), 1).size(), v0.size() + 4);
     EXPECT_EQ(EncodeController(Tiny(), 3).size(), v4.size() - 2);
