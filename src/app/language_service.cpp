@@ -1,6 +1,7 @@
 #include "app/language_service.h"
 
 #include "app/font_table.h"
+#include "app/session_locale.h"
 #include "platform/debug_out.h"
 #include "platform/settings_file.h"
 #include "profile/json_helpers.h"
@@ -43,8 +44,9 @@ int LanguageService::ReadLanguageIndex() const {
     const SettingsFile settings = OpenSettings(m_settingsFile);
     bool ok = false;
     int sought = settings.Value(QString::fromLatin1(kLanguageKey)).toInt(&ok);
+    // Nothing stored yet: the session's language where it is offered.
     if (!ok)
-        sought = kDefaultLanguageId;
+        sought = LanguageIdForLocale(SessionMessagesLocale());
     const std::vector<LanguageEntry> table = ReadLanguageTable(m_languageConfig);
     for (size_t i = 0; i < table.size(); ++i)
         if (table[i].id == sought)

@@ -23,16 +23,14 @@ struct LanguageEntry {
 // The "Language" array of the table; empty when the file is missing or broken.
 std::vector<LanguageEntry> ReadLanguageTable(const QString& languageConfig);
 
-// The id looked for when the settings file holds none.
-inline constexpr int kDefaultLanguageId = 520;
-
 class LanguageService {
 public:
     // settingsFile empty: the user's settings file (~/.config/Kestrelix/Kestrelix.ini).
     LanguageService(ui::CResourceContext& context, QString languageConfig,
                     QString settingsFile = {});
 
-    // Position of the stored language in the table; 0 when nothing matches.
+    // Position of the stored language in the table, or with none stored that
+    // of the session locale's language; 0 when nothing matches.
     int ReadLanguageIndex() const;
     // Makes the language at `index` current; false when it already was. An
     // index outside the table changes nothing and stores nothing.

@@ -1,6 +1,8 @@
 #include "app/language_service.h"
+#include "app/session_locale.h"
 
 #include "support/hostile_files.h"
+#include "support/scoped_locale.h"
 #include "support/temp_dir.h"
 #include "ui/control_ui.h"
 #include "ui/label_button_ui.h"
@@ -50,6 +52,7 @@ protected:
     }
     void Store(int id) { QSettings(Settings(), QSettings::IniFormat).setValue("LANGUAGE", id); }
 
+    test::ScopedLocale m_locale{"C.UTF-8"};
     test::TempDir m_dir;
     ui::CResourceContext m_context;
     QWidget m_window;
@@ -65,6 +68,50 @@ TEST_F(LanguageServiceTest, FirstStartAppliesTheFirstEntryAndStoresItsId) {
     EXPECT_TRUE(service.ApplyLanguage(index));
     EXPECT_EQ(Stored().toInt(), 520) << "the settings file is created when missing";
     EXPECT_EQ(m_label->GetText(), "Hello");
+}
+
+// Nothing stored: the session's language when the table has it, else the first.
+TEST_F(LanguageServiceTest, FirstStartFollowsTheSessionLocaleWhenTheTableHasIt) {
+    const struct {
+        const char* lang;
+        const char* lcMessages;
+        const char* lcAll;
+        int index;
+    } cases[] = {
+        {"zh_CN.UTF-8", nullptr, nullptr, 1},
+        {"en_US.UTF-8", "zh_SG.UTF-8", nullptr, 1},       // LC_MESSAGES over LANG
+        {"zh_CN.UTF-8", "zh_CN.UTF-8", "en_GB.UTF-8", 0}, // LC_ALL over both
+        {"zh_CN.UTF-8", "", "", 1},                       // empty is unset
+        {"de_DE.UTF-8", nullptr, nullptr, 0},             // not in this table
+        {"C", nullptr, nullptr, 0},
+        {nullptr, nullptr, nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        test::ScopedLocale locale(c.lang, c.lcMessages, c.lcAll);
+        EXPECT_EQ(Service().ReadLanguageIndex(), c.index)
+            << (c.lang ? c.lang : "-") << " " << (c.lcMessages ? c.lcMessages : "-") << " "
+            << (c.lcAll ? c.lcAll : "-");
+    }
+    Store(520);
+    test::ScopedLocale chinese("zh_CN.UTF-8");
+    EXPECT_EQ(Service().ReadLanguageIndex(), 0) << "a stored choice wins";
+}
+
+TEST(SessionLocaleTest, LocaleNamesMapToTheirLanguageIds) {
+    const struct {
+        const char* locale;
+        int id;
+    } cases[] = {
+        {"de_DE.UTF-8", 1031},   {"de_AT", 1031},       {"fr_BE.UTF-8@euro", 1036},
+        {"es_AR.UTF-8", 3082},   {"pt_BR.UTF-8", 1046}, {"pt_PT.UTF-8", 1046},
+        {"ru_UA.UTF-8", 1049},   {"ja_JP.eucJP", 1041}, {"ko_KR.UTF-8", 1042},
+        {"zh_TW.UTF-8", 1028},   {"zh_HK.UTF-8", 1028}, {"zh_MO", 1028},
+        {"zh_CN.GB18030", 2052}, {"zh_SG.UTF-8", 2052}, {"zh", 2052},
+        {"en_US.UTF-8", 520},    {"en-GB", 520},        {"it_IT.UTF-8", 0},
+        {"C.UTF-8", 0},          {"POSIX", 0},          {"", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LanguageIdForLocale(QString::fromLatin1(c.locale)), c.id) << c.locale;
 }
 
 TEST_F(LanguageServiceTest, StoredChoiceIsReadBackAndUnknownIdsFallBackToTheFirst) {

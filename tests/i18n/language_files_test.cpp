@@ -267,12 +267,18 @@ QStringList Placeholders(const QString& text) {
     return found;
 }
 
-bool HoldsHan(const QString& text) {
+// Whether the text holds a letter of one of the scripts.
+bool HoldsScript(const QString& text, std::initializer_list<QChar::Script> scripts) {
     for (const QChar c : text) {
-        if (c.script() == QChar::Script_Han)
-            return true;
+        for (QChar::Script script : scripts)
+            if (c.script() == script)
+                return true;
     }
     return false;
+}
+
+bool HoldsHan(const QString& text) {
+    return HoldsScript(text, {QChar::Script_Han});
 }
 
 // Two or more words of two or more Latin letters: text a translation has to render.
@@ -284,17 +290,39 @@ bool IsPhrase(const QString& text) {
     return words >= 2;
 }
 
+// Key names as keyboards print them, in Latin letters in many languages.
+bool IsKeyLegend(const QString& id) {
+    return id.startsWith(QStringLiteral("keyboard_key_"));
+}
+
+// A text of signs only ("→") joins other texts; no script to check.
+bool HoldsLetter(const QString& text) {
+    for (const QChar c : text)
+        if (c.isLetter())
+            return true;
+    return false;
+}
+
 // --- the languages ------------------------------------------------------------
 
 struct LanguageCase {
-    const char* file;  // under skin/
-    bool writtenInHan; // whether its phrases are written with Han characters
+    const char* file; // under skin/
+    // The scripts its phrases are written in, when not the Latin script.
+    std::initializer_list<QChar::Script> scripts;
     const char* label; // test name suffix
 };
 
 const LanguageCase kLanguages[] = {
-    {"lan_en.xml", false, "English"},
-    {"lan_cn.xml", true, "SimplifiedChinese"},
+    {"lan_en.xml", {}, "English"},
+    {"lan_cn.xml", {QChar::Script_Han}, "SimplifiedChinese"},
+    {"lan_tw.xml", {QChar::Script_Han}, "TraditionalChinese"},
+    {"lan_de.xml", {}, "German"},
+    {"lan_fr.xml", {}, "French"},
+    {"lan_es.xml", {}, "Spanish"},
+    {"lan_pt.xml", {}, "BrazilianPortuguese"},
+    {"lan_ru.xml", {QChar::Script_Cyrillic}, "Russian"},
+    {"lan_ja.xml", {QChar::Script_Hiragana, QChar::Script_Katakana, QChar::Script_Han}, "Japanese"},
+    {"lan_ko.xml", {QChar::Script_Hangul}, "Korean"},
 };
 
 void PrintTo(const LanguageCase& language, std::ostream* os) {
@@ -340,28 +368,31 @@ TEST_P(LanguageFileTest, IsUtf8WithUniqueIdsAndNonEmptyValues) {
     }
 }
 
-// English holds no Han characters; Chinese writes every phrase of the English
-// file (two or more words, not a key legend or a name) with Han characters.
+// A Latin-script language holds no Han characters; the others write every
+// phrase of the English file (two or more words, not a key legend or a name)
+// in their own script.
 TEST_P(LanguageFileTest, TextsAreWrittenInTheirLanguage) {
     const LanguageFile reference = ReadLanguageFile(LanguagePath(kLanguages[0]));
     ASSERT_TRUE(reference.error.isEmpty());
+    const bool latin = GetParam().scripts.size() == 0;
     int phrases = 0;
     for (const auto& [id, value] : file_.texts) {
-        if (!GetParam().writtenInHan) {
+        if (latin) {
             if (HoldsHan(value))
                 ADD_FAILURE() << GetParam().file << ": \"" << Std(id)
                               << "\" is not in this language: " << Std(value);
             continue;
         }
         const auto english = reference.texts.find(id);
-        if (english == reference.texts.end() || !IsPhrase(english->second))
+        if (english == reference.texts.end() || !IsPhrase(english->second) || IsKeyLegend(id) ||
+            !HoldsLetter(value))
             continue;
         ++phrases;
-        if (!HoldsHan(value))
+        if (!HoldsScript(value, GetParam().scripts))
             ADD_FAILURE() << GetParam().file << ": \"" << Std(id)
                           << "\" is not translated: " << Std(value);
     }
-    if (GetParam().writtenInHan) {
+    if (!latin) {
         EXPECT_GT(phrases, 100) << "too few phrases compared: is the English file complete?";
     }
 }
@@ -412,22 +443,27 @@ INSTANTIATE_TEST_SUITE_P(Skin, LanguageFileTest, ::testing::ValuesIn(kLanguages)
 
 // --- across the languages -----------------------------------------------------
 
+// One failure per file, naming the ids it lacks and those it has beyond the
+// English file: the list to translate when ids are added there.
 TEST(LanguageFiles, EveryLanguageHasTheSameIds) {
     const LanguageFile reference = ReadLanguageFile(LanguagePath(kLanguages[0]));
     ASSERT_TRUE(reference.error.isEmpty()) << Std(reference.error);
     for (const LanguageCase& language : kLanguages) {
         const LanguageFile other = ReadLanguageFile(LanguagePath(language));
         ASSERT_TRUE(other.error.isEmpty()) << language.file << ": " << Std(other.error);
-        for (const auto& entry : reference.texts) {
+        QStringList missing, extra;
+        for (const auto& entry : reference.texts)
             if (!other.texts.count(entry.first))
-                ADD_FAILURE() << language.file << " lacks \"" << Std(entry.first) << "\" of "
-                              << kLanguages[0].file;
-        }
-        for (const auto& entry : other.texts) {
+                missing << entry.first;
+        for (const auto& entry : other.texts)
             if (!reference.texts.count(entry.first))
-                ADD_FAILURE() << language.file << " has \"" << Std(entry.first) << "\", "
-                              << kLanguages[0].file << " has not";
-        }
+                extra << entry.first;
+        EXPECT_TRUE(missing.isEmpty())
+            << "skin/" << language.file << " lacks " << missing.size() << " ids of skin/"
+            << kLanguages[0].file << ": " << Std(missing.join(QStringLiteral(", ")));
+        EXPECT_TRUE(extra.isEmpty())
+            << "skin/" << language.file << " has " << extra.size() << " ids that skin/"
+            << kLanguages[0].file << " has not: " << Std(extra.join(QStringLiteral(", ")));
     }
 }
 

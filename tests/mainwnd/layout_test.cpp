@@ -110,8 +110,26 @@ TEST_F(FirstShowTest, TheWindowOpensLaidOutAtItsSize) {
 
 // --- The audit ------------------------------------------------------------------------------
 
-constexpr int kEnglish = 520;
-constexpr int kChinese = 2052;
+// Every language of the language table, by its stored id.
+struct AuditLanguage {
+    int id;
+    const char* name;
+};
+constexpr AuditLanguage kLanguages[] = {
+    {520, "English"},
+    {2052, "SimplifiedChinese"},
+    {1028, "TraditionalChinese"},
+    {1031, "German"},
+    {1036, "French"},
+    {3082, "Spanish"},
+    {1046, "BrazilianPortuguese"},
+    {1049, "Russian"},
+    {1041, "Japanese"},
+    {1042, "Korean"},
+};
+void PrintTo(const AuditLanguage& l, std::ostream* os) {
+    *os << l.name;
+}
 
 // Window sizes at scale 1; the scale multiplies them.
 struct Look {
@@ -181,9 +199,9 @@ std::string UpdateReply(const std::string& version) {
            R"(","version":")" + version + R"(","device_id":3})";
 }
 
-class LayoutAuditTest : public MainWndTest, public ::testing::WithParamInterface<int> {
+class LayoutAuditTest : public MainWndTest, public ::testing::WithParamInterface<AuditLanguage> {
 protected:
-    LayoutAuditTest() : MainWndTest(GetParam()) {
+    LayoutAuditTest() : MainWndTest(GetParam().id) {
         m_wnd->SetDialogs([](const QString&, MsgButtons) { return 1; },
                           [](bool) { return QString(); });
         m_kb = Emulate(DeviceModel::Keyboard);
@@ -386,7 +404,7 @@ protected:
         }
     }
 
-    std::string Language() const { return GetParam() == kChinese ? "Chinese" : "English"; }
+    std::string Language() const { return GetParam().name; }
 
     struct Seen {
         int count = 0;
@@ -444,9 +462,9 @@ TEST_P(LayoutAuditTest, EveryControlIsWholeAndReachableOnEveryScreen) {
     Report();
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, LayoutAuditTest, ::testing::Values(kEnglish, kChinese),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return info.param == kChinese ? "Chinese" : "English";
+INSTANTIATE_TEST_SUITE_P(Languages, LayoutAuditTest, ::testing::ValuesIn(kLanguages),
+                         [](const ::testing::TestParamInfo<AuditLanguage>& info) {
+                             return std::string(info.param.name);
                          });
 
 } // namespace

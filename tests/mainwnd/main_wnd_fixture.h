@@ -3,6 +3,7 @@
 #pragma once
 
 #include "protocol/emulated_keyboard.h"
+#include "support/scoped_locale.h"
 #include "support/temp_dir.h"
 
 #include "app/control_creation.h"
@@ -35,9 +36,13 @@ class MainWndTest : public EmulatedKeyboardTest {
 protected:
     // present: devices already plugged in when the program starts.
     // skin: another skin folder than the program's.
+    // sessionLocale: LANG of the session the program starts in (LC_ALL and
+    // LC_MESSAGES unset).
     explicit MainWndTest(int storedLanguageId = 0,
                          std::initializer_list<emu::DeviceModel> present = {},
-                         const std::filesystem::path& skin = {}) {
+                         const std::filesystem::path& skin = {},
+                         const char* sessionLocale = "C.UTF-8")
+        : m_locale(sessionLocale) {
         CReportTransport::GuardThread(std::this_thread::get_id());
         if (storedLanguageId)
             m_language.StoreLanguageId(storedLanguageId);
@@ -92,6 +97,7 @@ protected:
     QString SettingsFile() const { return QString::fromStdString(m_data / "Kestrelix.ini"); }
 
     const int m_uiExchanges = CReportTransport::GuardedThreadExchanges();
+    ScopedLocale m_locale;
     TempDir m_data;
     ui::CResourceContext m_ctx;
     LanguageService m_language{
