@@ -269,8 +269,9 @@ TEST_F(SetWndTest, LanguageChoiceIsSentEvenWhenUnchanged) {
     Open("");
     ASSERT_TRUE(WaitUntil([this] { return m_wnd.CheckDone(); }));
     auto* combo = m_wnd.GetPaintManager().Find<ui::CComboUI>("Language_combox_info");
-    ASSERT_EQ(combo->GetCount(), 2);
+    ASSERT_EQ(combo->GetCount(), 10) << "every language of the table";
     EXPECT_EQ(combo->GetItemText(0), "English");
+    EXPECT_EQ(combo->GetItemText(2), "繁體中文");
     EXPECT_EQ(combo->GetCurSel(), 1);
     combo->SelectItem(0);
     m_wnd.GetPaintManager().SendNotify(combo, ui::notify::kItemSelect);

@@ -53,7 +53,7 @@ TEST_F(ChineseMainWndTest, StoredLanguageAppliesAtStartAndASwitchChangesTheOpenW
     EXPECT_EQ(Stored(), kEnglish);
 
     // A choice outside the table keeps what is shown and what is stored.
-    m_wnd->SendMessage(mainmsg::kLanguageChanged, 7);
+    m_wnd->SendMessage(mainmsg::kLanguageChanged, 10);
     EXPECT_EQ(Text("No_device_Link"), QStringLiteral("No device connected"));
     EXPECT_EQ(Stored(), kEnglish);
 
