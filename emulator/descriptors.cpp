@@ -15,6 +15,8 @@ constexpr uint8_t kData = 0x00, kVariable = 0x02, kConstant = 0x01;
 
 using Bytes = std::vector<uint8_t>;
 
+constexpr uint8_t kBitmapKeys = 0x78; // usages 0..0x77, one bit each
+
 Bytes VendorData(uint8_t usage, uint8_t main, uint8_t count) {
     return {kUsage1, usage,        kLogicalMin1, 0x00, kLogicalMax2,     0xFF, 0x00, kReportSize,
             0x08,    kReportCount, count,        main, kData | kVariable};
@@ -55,6 +57,18 @@ Bytes BootMouse() {
             kInput,       0x06,      kEndCollection, kEndCollection};
 }
 
+Bytes BootKeyboardReport(uint8_t usage) {
+    return {0x00, 0x00, usage, 0x00, 0x00, 0x00, 0x00, 0x00}; // modifiers, reserved, six keys
+}
+
+Bytes KeyboardBitmapReport(uint8_t reportId, uint8_t usage) {
+    Bytes report(1 + kBitmapKeys / 8, 0x00);
+    report[0] = reportId;
+    if (usage != 0 && usage < kBitmapKeys)
+        report[1 + usage / 8] = static_cast<uint8_t>(1u << (usage % 8));
+    return report;
+}
+
 Bytes SystemControl(uint8_t reportId) {
     return {kUsagePage1,  0x01,      kUsage1,       0x80, kCollection,  kApplication,
             kReportId,    reportId,  kUsageMin1,    0x81, kUsageMax1,   0x83,
@@ -64,11 +78,19 @@ Bytes SystemControl(uint8_t reportId) {
 }
 
 Bytes KeyboardBitmap(uint8_t reportId) {
-    return {kUsagePage1,  0x01,         kUsage1,    0x06,        kCollection,
-            kApplication, kReportId,    reportId,   kUsagePage1, 0x07,
-            kUsageMin1,   0x00,         kUsageMax1, 0x77,        kLogicalMin1,
-            0x00,         kLogicalMax1, 0x01,       kReportSize, 0x01,
-            kReportCount, 0x78,         kInput,     0x02,        kEndCollection};
+    return {kUsagePage1,   0x01,
+            kUsage1,       0x06,
+            kCollection,   kApplication,
+            kReportId,     reportId,
+            kUsagePage1,   0x07,
+            kUsageMin1,    0x00,
+            kUsageMax1,    kBitmapKeys - 1,
+            kLogicalMin1,  0x00,
+            kLogicalMax1,  0x01,
+            kReportSize,   0x01,
+            kReportCount,  kBitmapKeys,
+            kInput,        0x02,
+            kEndCollection};
 }
 
 Bytes ConsumerEvents(uint8_t reportId) {

@@ -20,6 +20,10 @@ std::vector<uint8_t> KeyboardBitmap(uint8_t reportId);
 std::vector<uint8_t> ConsumerEvents(uint8_t reportId);
 // Vendor page 0xFF1C, usage 0x92: 63 data bytes each way (64-byte reports with the id).
 std::vector<uint8_t> VendorCommands(uint8_t reportId);
+// Input reports of the two keyboard collections above with one key down
+// (`usage` on the keyboard page; 0: every key up).
+std::vector<uint8_t> BootKeyboardReport(uint8_t usage);
+std::vector<uint8_t> KeyboardBitmapReport(uint8_t reportId, uint8_t usage);
 // The headset's single collection: events, the command reports and the lamp reports.
 std::vector<uint8_t> HeadsetCollection();
 

@@ -9,7 +9,7 @@ constexpr uint16_t kVendor = 0x320F;
 constexpr uint16_t kHeadsetVendor = 0x0C76;
 
 CollectionDesc Describe(const ModelInfo& m, int mi, int col, std::vector<uint8_t> descriptor,
-                    const std::string& serial) {
+                        const std::string& serial) {
     return {m.vendorId, m.productId, m.versionNumber, mi, col, serial, std::move(descriptor)};
 }
 
@@ -102,13 +102,26 @@ VirtualDevice::~VirtualDevice() {
 void VirtualDevice::Unplug() {
     for (VirtualCollection* c : m_collections)
         m_bus.Unplug(c);
+    TellPresence(false);
 }
 
 bool VirtualDevice::Replug() {
     bool ok = true;
     for (VirtualCollection* c : m_collections)
         ok = m_bus.Replug(c) && ok;
+    TellPresence(ok);
     return ok;
+}
+
+void VirtualDevice::SetPresenceListener(std::function<void(bool)> listener) {
+    std::lock_guard lock(m_listenerMutex);
+    m_presenceListener = std::move(listener);
+}
+
+void VirtualDevice::TellPresence(bool present) {
+    std::lock_guard lock(m_listenerMutex);
+    if (m_presenceListener)
+        m_presenceListener(present);
 }
 
 bool VirtualDevice::Present() const {

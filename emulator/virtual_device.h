@@ -5,7 +5,9 @@
 
 #include "bus/bus_server.h"
 
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,6 +64,9 @@ public:
     void Unplug();
     bool Replug();
     bool Present() const;
+    // Told after every unplug and replug, on the thread that made it (the
+    // console's, or the bus thread's for a firmware dropping off).
+    void SetPresenceListener(std::function<void(bool present)> listener);
 
     const std::vector<VirtualCollection*>& Collections() const { return m_collections; }
     VirtualCollection* CommandCollection() const { return m_command; }
@@ -72,6 +77,8 @@ public:
     BusServer& Bus() const { return m_bus; }
 
 private:
+    void TellPresence(bool present);
+
     BusServer& m_bus;
     DeviceModel m_model;
     std::string m_serial;
@@ -80,6 +87,8 @@ private:
     VirtualCollection* m_command = nullptr;
     VirtualCollection* m_notification = nullptr;
     std::unique_ptr<Firmware> m_firmware;
+    std::mutex m_listenerMutex;
+    std::function<void(bool)> m_presenceListener;
 };
 
 } // namespace kx::emu

@@ -5,6 +5,7 @@
 #include "firmware/firmware_factory.h"
 #include "firmware/headset/headset_model.h"
 #include "firmware/keyboard/keyboard_events.h"
+#include "firmware/keyboard/keyboard_typing.h"
 #include "firmware/mouse/mouse_model.h"
 
 #include <cstdio>
@@ -374,6 +375,26 @@ bool RunLamps(ConsoleContext& ctx, const std::vector<std::string>& args) {
     return true;
 }
 
+// type KEYS [N|MODEL]: someone types on the keyboard's key collections.
+bool RunType(ConsoleContext& ctx, const std::vector<std::string>& args) {
+    constexpr std::chrono::milliseconds kPace{4};
+    if (args.empty() || args.size() > 2)
+        return false;
+    const auto keys = Number(args[0], 10);
+    if (!keys || *keys < 0 || *keys > 100000)
+        return false;
+    bool any = false;
+    for (VirtualDevice* d : SelectDevices(ctx, args.size() == 2 ? args[1] : "")) {
+        if (!Type(*d, static_cast<int>(*keys), kPace))
+            continue;
+        ctx.out << InfoOf(d->Model()).name << " types " << *keys << " keys\n";
+        any = true;
+    }
+    if (!any)
+        ctx.out << "no keyboard\n";
+    return true;
+}
+
 } // namespace
 
 void InstallFirmware(std::vector<std::unique_ptr<VirtualDevice>>& devices, std::ostream* trace) {
@@ -463,6 +484,11 @@ std::vector<ConsoleCommand> FirmwareCommands() {
          "show the headset's last push of lamp reports and the lamp levels they set",
          [](ConsoleContext& ctx, const std::vector<std::string>& args) {
              return RunLamps(ctx, args);
+         }},
+        {"type", "type KEYS [N|MODEL]",
+         "KEYS keystrokes on the keyboard's key collections (a report every 4 ms)",
+         [](ConsoleContext& ctx, const std::vector<std::string>& args) {
+             return RunType(ctx, args);
          }},
         {"count", "count CMD|all [N|MODEL]",
          "how many requests of command CMD (hex) arrived, and how many started a transfer",

@@ -1,11 +1,13 @@
 // kestrelix-vdev: presents emulated devices on the virtual HID bus until killed.
 #include "console.h"
 #include "firmware_console.h"
+#include "gadget/gadget_bridge.h"
 
 #include "platform/hid/vhid_wire.h"
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
@@ -25,10 +27,12 @@ void OnSignal(int) {
 }
 
 void Usage(std::ostream& out) {
-    out << "usage: kestrelix-vdev [--bus DIR] [--trace] DEVICE...\n"
+    out << "usage: kestrelix-vdev [--bus DIR | --gadget] [--trace] DEVICE...\n"
            "  DEVICE: keyboard, keyboard-receiver, mouse, mouse-receiver, mousepad, headset\n"
            "  --bus DIR  bus folder (default $KESTRELIX_VHID_DIR or "
            "$XDG_RUNTIME_DIR/kestrelix-vhid)\n"
+           "  --gadget   present each device as a USB gadget on a free UDC (configfs; root)\n"
+           "             instead of on the bus; the firmware is served on /dev/hidgN\n"
            "  --trace    print every request and reply of the command collections\n"
            "Runs until killed; type 'help' on standard input for commands.\n";
 }
@@ -37,6 +41,7 @@ struct Options {
     std::string bus = kx::vhid::DefaultBusDir();
     std::vector<DeviceModel> models;
     bool trace = false;
+    bool gadget = false;
 };
 
 // 0 to run, else the exit code.
@@ -49,6 +54,8 @@ int ParseArgs(int argc, char** argv, Options& opt) {
         }
         if (a == "--bus" && i + 1 < argc) {
             opt.bus = argv[++i];
+        } else if (a == "--gadget") {
+            opt.gadget = true;
         } else if (a == "--trace") {
             opt.trace = true;
         } else if (auto model = ModelByName(a)) {
@@ -92,6 +99,32 @@ void Serve(ConsoleContext& ctx, const std::vector<ConsoleCommand>& commands) {
     }
 }
 
+// A bus folder of our own: the gadgets' firmware talks to them through it, and
+// nobody else is to see those devices.
+std::string PrivateBus() {
+    char dir[] = "/tmp/kestrelix-gadget.XXXXXX";
+    return mkdtemp(dir) ? dir : "";
+}
+
+// Every device as a gadget; false (with the reason printed) when one cannot be.
+bool StartGadgets(std::vector<std::unique_ptr<VirtualDevice>>& devices,
+                  std::vector<std::unique_ptr<gadget::GadgetBridge>>& bridges) {
+    for (size_t i = 0; i < devices.size(); ++i) {
+        VirtualDevice& d = *devices[i];
+        const std::string name = "kestrelix-" + std::to_string(getpid()) + "-" + std::to_string(i);
+        std::string error;
+        auto g = gadget::ConfigfsGadget::Create(d.Model(), name, d.Serial(), error);
+        auto bridge = g ? std::make_unique<gadget::GadgetBridge>(d, std::move(g)) : nullptr;
+        if (!bridge || !bridge->Start(error)) {
+            std::cerr << "kestrelix-vdev: cannot present " << InfoOf(d.Model()).name
+                      << " as a USB gadget: " << error << "\n";
+            return false;
+        }
+        bridges.push_back(std::move(bridge));
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -105,6 +138,10 @@ int main(int argc, char** argv) {
     std::signal(SIGHUP, OnSignal);
     std::signal(SIGPIPE, SIG_IGN);
 
+    if (opt.gadget && (opt.bus = PrivateBus()).empty()) {
+        std::cerr << "kestrelix-vdev: cannot make a private bus folder\n";
+        return 1;
+    }
     BusServer bus(opt.bus);
     if (!bus.Ok()) {
         std::cerr << "kestrelix-vdev: cannot use bus folder " << opt.bus << "\n";
@@ -126,9 +163,16 @@ int main(int argc, char** argv) {
     std::vector<ConsoleCommand> commands = BaseCommands();
     for (ConsoleCommand& c : FirmwareCommands())
         commands.push_back(std::move(c));
-    std::cout << "kestrelix-vdev: " << devices.size() << " device(s) on " << bus.BusDir()
-              << std::endl;
-    Serve(ctx, commands);
+    std::vector<std::unique_ptr<gadget::GadgetBridge>> bridges;
+    const bool ok = !opt.gadget || StartGadgets(devices, bridges);
+    if (ok) {
+        std::cout << "kestrelix-vdev: " << devices.size() << " device(s) "
+                  << (opt.gadget ? "as USB gadgets" : "on " + bus.BusDir()) << std::endl;
+        Serve(ctx, commands);
+    }
+    bridges.clear(); // unbinds and removes the gadgets
     devices.clear(); // unplugs: removes the socket files
-    return 0;
+    if (opt.gadget)
+        rmdir(opt.bus.c_str());
+    return ok ? 0 : 1;
 }
