@@ -14,7 +14,6 @@ namespace kx::emu::gadget {
 namespace {
 
 constexpr const char* kConfig = "configs/c.1";
-constexpr const char* kAudioFunction = "functions/uac2.audio";
 
 std::string Hex4(unsigned value) {
     char text[8];
@@ -78,9 +77,12 @@ bool ConfigfsGadget::Build(DeviceModel model, const std::string& serial, std::st
         !Put("strings/0x409/product", info.name, error) || !Make(kConfig, error) ||
         !Put(std::string(kConfig) + "/MaxPower", "100", error))
         return false;
-    if (m_layout.leadingAudioInterfaces > 0) {
-        // Audio control plus a playback and a capture stream: three interfaces.
-        if (!Make(kAudioFunction, error) || !Link(kAudioFunction, error))
+    // The dummy controller carries no isochronous data, which an audio
+    // function needs to bind: vendor-specific interfaces hold the sound card's
+    // interface numbers.
+    for (int i = 0; i < m_layout.leadingInterfaces; ++i) {
+        const std::string f = "functions/SourceSink.lead" + std::to_string(i);
+        if (!Make(f, error) || !Link(f, error))
             return false;
     }
     for (size_t i = 0; i < m_layout.interfaces.size(); ++i) {

@@ -1,6 +1,7 @@
 // One emulated product as a USB gadget in configfs: idVendor, idProduct,
-// bcdDevice and strings, one hid function per HID interface (after a sound
-// card where the product has one), one configuration; bound to a free UDC of
+// bcdDevice and strings, one hid function per HID interface (after stand-ins
+// for the interfaces of a sound card where the product has one), one
+// configuration; bound to a free UDC of
 // the dummy controller it becomes a USB device on the machine's own bus.
 #pragma once
 

@@ -43,7 +43,7 @@ UsbLayout LayoutOf(DeviceModel model) {
         AddCollection(layout.interfaces.back(), i, desc);
     }
     if (!layout.interfaces.empty())
-        layout.leadingAudioInterfaces = layout.interfaces.front().number;
+        layout.leadingInterfaces = layout.interfaces.front().number;
     return layout;
 }
 

@@ -22,10 +22,9 @@ struct HidInterface {
 };
 
 struct UsbLayout {
-    // Interfaces that come before the first HID one (a sound card's audio
-    // control and streaming interfaces for the headset), so HID interface
-    // numbers are those of the real product.
-    int leadingAudioInterfaces = 0;
+    // Interfaces before the first HID one (the headset's sound card), so HID
+    // interface numbers are those of the real product.
+    int leadingInterfaces = 0;
     std::vector<HidInterface> interfaces;
 };
 

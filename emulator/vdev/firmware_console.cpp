@@ -375,6 +375,22 @@ bool RunLamps(ConsoleContext& ctx, const std::vector<std::string>& args) {
     return true;
 }
 
+// event CODE [N|MODEL]: any event code (hex) on the notification collection.
+bool RunRawEvent(ConsoleContext& ctx, const std::vector<std::string>& args) {
+    if (args.empty() || args.size() > 2)
+        return false;
+    const auto code = Number(args[0], 16);
+    if (!code || *code < 0 || *code > 0xFFFF)
+        return false;
+    bool any = false;
+    for (VirtualDevice* d : SelectDevices(ctx, args.size() == 2 ? args[1] : ""))
+        if (DeviceFirmware* fw = FirmwareOf(*d); fw && fw->SendEvent(static_cast<uint16_t>(*code)))
+            any = true;
+    if (!any)
+        ctx.out << "no device with a notification collection\n";
+    return true;
+}
+
 // type KEYS [N|MODEL]: someone types on the keyboard's key collections.
 bool RunType(ConsoleContext& ctx, const std::vector<std::string>& args) {
     constexpr std::chrono::milliseconds kPace{4};
@@ -484,6 +500,11 @@ std::vector<ConsoleCommand> FirmwareCommands() {
          "show the headset's last push of lamp reports and the lamp levels they set",
          [](ConsoleContext& ctx, const std::vector<std::string>& args) {
              return RunLamps(ctx, args);
+         }},
+        {"event", "event CODE [N|MODEL]",
+         "send the event code CODE (hex) on the notification collection, silently",
+         [](ConsoleContext& ctx, const std::vector<std::string>& args) {
+             return RunRawEvent(ctx, args);
          }},
         {"type", "type KEYS [N|MODEL]",
          "KEYS keystrokes on the keyboard's key collections (a report every 4 ms)",

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# The real-kernel tests: Debian's kernel under QEMU (TCG) with the host's root
+# shared read-only, every product presented as a USB gadget by
+# kestrelix-vdev --gadget, the unmodified program on the real hidraw nodes.
+# One boot per scenario group; every scenario prints one PASS/FAIL line.
+# Usage: kernel-test.sh BUILD_DIR [GROUP...]   (groups: plain systemd)
+# Exit: 0 all passed, 1 a scenario failed, 77 skipped (the reason printed).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:?usage: kernel-test.sh BUILD_DIR [GROUP...]}" && pwd)
+shift
+groups=("$@")
+[ ${#groups[@]} -gt 0 ] || groups=(plain systemd)
+boot_timeout=${KX_KERNEL_TEST_TIMEOUT:-150} # seconds per group, boot included
+
+skip() {
+  echo "kernel-test: SKIP: $*"
+  exit 77
+}
+
+qemu=$(command -v qemu-system-x86_64 || true)
+[ -n "$qemu" ] || skip "qemu-system-x86_64 not installed (Debian: qemu-system-x86)"
+vmlinuz=$(ls -1 /boot/vmlinuz-* 2>/dev/null | sort -V | tail -n 1 || true)
+[ -n "$vmlinuz" ] || skip "no kernel in /boot (Debian: linux-image-amd64)"
+version=${vmlinuz#/boot/vmlinuz-}
+modules=/lib/modules/$version
+for m in usb/gadget/udc/dummy_hcd usb/gadget/libcomposite hid/usbhid/usbhid; do
+  [ -f "$modules/kernel/drivers/$m.ko" ] || skip "kernel $version has no $m module"
+done
+busybox=$(command -v busybox || true)
+[ -n "$busybox" ] && ! ldd "$busybox" >/dev/null 2>&1 ||
+  skip "no static busybox (Debian: busybox-static)"
+for tool in xz cpio; do
+  command -v $tool >/dev/null || skip "$tool not installed"
+done
+[ -r "$vmlinuz" ] || skip "$vmlinuz is not readable"
+for exe in kestrelix kestrelix-vdev kestrelixctl kx-kernel-check; do
+  [ -x "$build/bin/$exe" ] || { echo "kernel-test: FAIL: $build/bin/$exe not built"; exit 1; }
+done
+
+work=$build/kernel-test
+mkdir -p "$work"
+
+# The kernel's own ELF image: booted through its PVH entry it starts in half
+# the time the bzImage takes under TCG.
+vmlinux=$work/vmlinux-$version
+if [ ! -s "$vmlinux" ]; then
+  offset=$(LC_ALL=C grep -obUaP '\xfd7zXZ\x00' "$vmlinuz" | head -n 1 | cut -d: -f1)
+  [ -n "$offset" ] || skip "$vmlinuz is not xz-compressed"
+  tail -c +$((offset + 1)) "$vmlinuz" | xz -dc --single-stream >"$vmlinux.part" 2>/dev/null || true
+  file -b "$vmlinux.part" | grep -q '^ELF' || skip "cannot unpack the ELF image of $vmlinuz"
+  mv "$vmlinux.part" "$vmlinux"
+fi
+
+# The first stage: busybox, the modules that reach the 9p root, the init.
+initramfs=$work/initramfs-$version.cpio
+stage=$work/initramfs
+rm -rf "$stage"
+mkdir -p "$stage"/{bin,modules,proc,sys,dev}
+cp "$busybox" "$stage/bin/busybox"
+for applet in sh mount insmod sed mkdir cat cp env switch_root; do
+  ln -s busybox "$stage/bin/$applet"
+done
+for m in virtio_pci 9pnet_virtio 9p overlay; do
+  modprobe --show-depends -S "$version" "$m" | awk '$1 == "insmod" { print $2 }'
+done | awk '!seen[$0]++' | while read -r ko; do
+  cp "$ko" "$stage/modules/"
+  basename "$ko" >>"$stage/modules.order"
+done
+install -m 755 "$root/tests/kernel/initramfs_init.sh" "$stage/init"
+
+(cd "$stage" && find . | cpio -o -H newc --quiet) >"$initramfs"
+
+run_group() {
+  local group=$1 out=$work/out-$1
+  rm -rf "$out"
+  mkdir -p "$out"
+  cat >"$out/env" <<ENV
+KX_SRC=$root
+KX_BIN=$build/bin
+ENV
+  local start=$SECONDS rc=0
+  timeout --kill-after=10 "$boot_timeout" "$qemu" -accel tcg,thread=multi -cpu max -m 2048 \
+    -smp 4 -nographic -no-reboot -nic none -kernel "$vmlinux" -initrd "$initramfs" \
+    -append "console=ttyS0 quiet panic=-1 kx.init=$root/tests/kernel/guest.sh kx.group=$group" \
+    -virtfs local,path=/,mount_tag=root,security_model=none,readonly=on,multidevs=remap \
+    -virtfs local,path="$out",mount_tag=out,security_model=none,multidevs=remap \
+    </dev/null >"$out/console.log" 2>&1 || rc=$?
+  local took=$((SECONDS - start))
+  [ -f "$out/results" ] && cat "$out/results"
+  if [ $rc -eq 124 ] || [ $rc -eq 137 ]; then
+    echo "FAIL $group: the VM did not finish within ${boot_timeout}s"
+  fi
+  if ! grep -q '^DONE' "$out/results" 2>/dev/null; then
+    echo "FAIL $group: the guest did not finish its scenarios; the console's end:"
+    tail -n 30 "$out/console.log" | sed 's/^/    /'
+    [ -f "$out/guest.log" ] && tail -n 30 "$out/guest.log" | sed 's/^/    /'
+    return 1
+  fi
+  echo "group $group: ${took}s in all"
+  ! grep -q '^FAIL' "$out/results"
+}
+
+failed=0
+for g in "${groups[@]}"; do
+  run_group "$g" || failed=1
+done
+if [ $failed -eq 0 ]; then
+  echo "kernel-test: PASS (${groups[*]})"
+else
+  echo "kernel-test: FAIL"
+fi
+exit $failed

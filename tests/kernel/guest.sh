@@ -1,0 +1,108 @@
+#!/bin/bash
+# Inside the test VM: sets the machine up for its group and runs the group's
+# scenarios. Each scenario appends one "PASS name: ..." or "FAIL name: ..."
+# line to /kx-out/results; "DONE" ends a complete run. As PID 1 (group
+# plain) it also powers the VM off.
+# Usage: guest.sh plain|systemd
+set -uo pipefail
+group=$1
+out=/kx-out
+# shellcheck disable=SC1091
+. $out/env
+export PATH=/usr/sbin:/usr/bin:/sbin:/bin
+exec >>$out/guest.log 2>&1
+
+result() { echo "$1 $2: $3" >>$out/results; echo "$1 $2: $3"; }
+uptime_s() { cut -d' ' -f1 /proc/uptime; }
+
+# wait_for SECONDS COMMAND...: true once COMMAND succeeds.
+wait_for() {
+  local limit=$(($1 * 10))
+  shift
+  for ((i = 0; i < limit; i++)); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+setup_machine() {
+  if [ "$group" = plain ]; then
+    mount -t tmpfs tmpfs /run
+    mount -t tmpfs tmpfs /tmp
+    mount -t devpts devpts /dev/pts 2>/dev/null || true
+  fi
+  modprobe dummy_hcd num=8 && modprobe libcomposite && modprobe usb_f_hid &&
+    modprobe usb_f_ss_lb && modprobe usbhid && modprobe hid_generic && modprobe evdev &&
+    { mountpoint -q /sys/kernel/config || mount -t configfs configfs /sys/kernel/config; }
+}
+
+# The emulator with a console on a FIFO: vdev_start MODEL..., vdev CMD, vdev_stop.
+vdev_start() {
+  rm -f /tmp/vdev.in /tmp/vdev.out
+  mkfifo /tmp/vdev.in
+  "$KX_BIN/kestrelix-vdev" "$@" </tmp/vdev.in >/tmp/vdev.out 2>&1 &
+  vdev_pid=$!
+  exec 7>/tmp/vdev.in
+  wait_for 20 grep -q 'device(s)' /tmp/vdev.out && return 0
+  echo "kestrelix-vdev $* did not start: $(cat /tmp/vdev.out)"
+  return 1
+}
+vdev() { echo "$*" >&7; }
+# vdev_ask CMD: what the console printed for CMD.
+vdev_ask() {
+  local before
+  before=$(wc -c </tmp/vdev.out)
+  vdev "$@"
+  vdev "count 00 999" # prints nothing for no device: the next line marks the end
+  vdev "help"
+  wait_for 10 grep -q '^commands:' <(tail -c +$((before + 1)) /tmp/vdev.out)
+  tail -c +$((before + 1)) /tmp/vdev.out | sed '/^commands:/,$d'
+}
+vdev_stop() {
+  vdev quit
+  exec 7>&-
+  wait "$vdev_pid" 2>/dev/null
+  vdev_pid=
+}
+
+# Kernel-side nodes of the gadgets: hidraw_count N waits for N nodes.
+hidraw_count() { [ "$(ls /dev/hidraw* 2>/dev/null | wc -l)" -eq "$1" ]; }
+
+kestrelix() { timeout 60 "$KX_BIN/kestrelix" "$@"; }
+
+# check_start NAME ARGS...: kx-kernel-check in the background, its output in
+# /tmp/NAME.out; true once it is ready. check_end NAME: its exit status.
+check_start() {
+  local name=$1
+  shift
+  timeout 90 "$KX_BIN/kx-kernel-check" "$@" >/tmp/$name.out 2>&1 &
+  eval "${name}_pid=$!"
+  wait_for 30 grep -q '^ready' /tmp/$name.out
+}
+check_end() {
+  local pid
+  eval "pid=\$${1}_pid"
+  wait "$pid"
+}
+
+echo "booted $(uptime_s) s, group $group"
+echo "BOOTED $(uptime_s)" >>$out/results
+if ! setup_machine; then
+  result FAIL setup "the gadget and HID modules did not load"
+else
+  for scenario in "$KX_SRC"/tests/kernel/scenarios/"$group"-*.sh; do
+    start=$(uptime_s)
+    # A scenario that breaks off must not take PID 1 with it.
+    # shellcheck disable=SC1090
+    (. "$scenario") || result FAIL "$(basename "$scenario" .sh)" "broke off with status $?"
+    echo "scenario $(basename "$scenario") took $(awk "BEGIN { print $(uptime_s) - $start }") s"
+  done
+fi
+echo "DONE $(uptime_s)" >>$out/results
+sync
+if [ $$ -eq 1 ]; then
+  echo o >/proc/sysrq-trigger
+  sleep 30
+fi
+systemctl --force --force poweroff

@@ -1,0 +1,49 @@
+#!/bin/sh
+# First stage of the test VM (busybox): mounts the host's root read-only over
+# 9p with a tmpfs overlay on top, so the guest can write anywhere without
+# touching the host, adds the results share and hands over to the real init.
+set -eu
+/bin/mount -t proc proc /proc
+/bin/mount -t sysfs sysfs /sys
+/bin/mount -t devtmpfs devtmpfs /dev
+for m in $(cat /modules.order); do /bin/insmod "/modules/$m"; done
+arg() { sed -n "s/.*\bkx\.$1=\([^ ]*\).*/\1/p" /proc/cmdline; }
+init=$(arg init)
+group=$(arg group)
+
+mkdir -p /lower /rw /newroot
+mount -t 9p -o trans=virtio,version=9p2000.L,ro,cache=loose,msize=524288 root /lower
+mount -t tmpfs -o mode=0755 tmpfs /rw
+mkdir -p /rw/upper /rw/work
+mount -t overlay -o lowerdir=/lower,upperdir=/rw/upper,workdir=/rw/work overlay /newroot
+mkdir -p /newroot/kx-out
+mount -t 9p -o trans=virtio,version=9p2000.L,msize=524288 out /newroot/kx-out
+for fs in proc sys dev; do mount --move /$fs /newroot/$fs; done
+
+if [ "$group" = systemd ]; then
+    # The guest's own units live in the overlay only.
+    units=/newroot/etc/systemd/system
+    cat >$units/kx-test.target <<UNIT
+[Unit]
+Description=Kestrelix kernel tests
+Requires=kx-test.service
+After=kx-test.service
+AllowIsolate=yes
+UNIT
+    cat >$units/kx-test.service <<UNIT
+[Unit]
+Description=Kestrelix kernel test scenarios
+Wants=systemd-udevd.service systemd-udev-trigger.service systemd-logind.service dbus.service
+After=systemd-udevd.service systemd-udev-trigger.service systemd-logind.service dbus.service
+[Service]
+Type=oneshot
+StandardOutput=tty
+TTYPath=/dev/ttyS0
+ExecStart=$init $group
+UNIT
+    # Booted from a container's tree: systemd would take itself for a
+    # container's init and skip udev and the seats.
+    exec env container= switch_root /newroot /lib/systemd/systemd \
+        systemd.unit=kx-test.target
+fi
+exec switch_root /newroot "$init" "$group"
