@@ -4,6 +4,8 @@
 # kestrelix-vdev --gadget, the unmodified program on the real hidraw nodes.
 # One boot per scenario group; every scenario prints one PASS/FAIL line.
 # Usage: kernel-test.sh BUILD_DIR [GROUP...]   (groups: plain systemd)
+# KX_KERNEL_TEST_ONLY=WORD runs only the scenario files whose name has WORD;
+# KX_KERNEL_TEST_TRACE=1 traces them into out-GROUP/guest.log.
 # Exit: 0 all passed, 1 a scenario failed, 77 skipped (the reason printed).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -78,6 +80,8 @@ run_group() {
   cat >"$out/env" <<ENV
 KX_SRC=$root
 KX_BIN=$build/bin
+KX_ONLY=${KX_KERNEL_TEST_ONLY:-}
+KX_TRACE=${KX_KERNEL_TEST_TRACE:-}
 ENV
   local start=$SECONDS rc=0
   timeout --kill-after=10 "$boot_timeout" "$qemu" -accel tcg,thread=multi -cpu max -m 2048 \

@@ -49,16 +49,17 @@ vdev_start() {
   return 1
 }
 vdev() { echo "$*" >&7; }
-# vdev_ask CMD: what the console printed for CMD.
+# vdev_ask CMD: what the console printed for CMD (an unknown word, answered
+# once CMD's answer is out, marks its end).
 vdev_ask() {
-  local before
+  local before fence=kx-fence-$RANDOM
   before=$(wc -c </tmp/vdev.out)
   vdev "$@"
-  vdev "count 00 999" # prints nothing for no device: the next line marks the end
-  vdev "help"
-  wait_for 10 grep -q '^commands:' <(tail -c +$((before + 1)) /tmp/vdev.out)
-  tail -c +$((before + 1)) /tmp/vdev.out | sed '/^commands:/,$d'
+  vdev "$fence"
+  wait_for 10 vdev_printed_since "$before" "$fence"
+  tail -c +$((before + 1)) /tmp/vdev.out | sed "/$fence/,\$d"
 }
+vdev_printed_since() { [ "$(tail -c +$(($1 + 1)) /tmp/vdev.out | grep -c "$2")" -gt 0 ]; }
 vdev_stop() {
   vdev quit
   exec 7>&-
@@ -91,11 +92,15 @@ echo "BOOTED $(uptime_s)" >>$out/results
 if ! setup_machine; then
   result FAIL setup "the gadget and HID modules did not load"
 else
-  for scenario in "$KX_SRC"/tests/kernel/scenarios/"$group"-*.sh; do
+  for scenario in "$KX_SRC"/tests/kernel/scenarios/{"$group",any}-*.sh; do
+    [[ $(basename "$scenario") == *${KX_ONLY:-}* ]] || continue
     start=$(uptime_s)
     # A scenario that breaks off must not take PID 1 with it.
     # shellcheck disable=SC1090
-    (. "$scenario") || result FAIL "$(basename "$scenario" .sh)" "broke off with status $?"
+    (
+      [ -n "${KX_TRACE:-}" ] && set -x
+      . "$scenario"
+    ) || result FAIL "$(basename "$scenario" .sh)" "broke off with status $?"
     echo "scenario $(basename "$scenario") took $(awk "BEGIN { print $(uptime_s) - $start }") s"
   done
 fi
