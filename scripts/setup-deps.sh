@@ -15,6 +15,7 @@ packages=(
   xvfb xauth x11-xserver-utils dbus dbus-x11
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk
   desktop-file-utils appstream dpkg-dev file man-db qt6-base-private-dev lintian
+  qemu-system-x86 linux-image-amd64 busybox-static cpio xz-utils kmod systemd udev
 )
 
 missing=()
