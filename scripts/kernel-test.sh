@@ -83,10 +83,11 @@ KX_BIN=$build/bin
 KX_ONLY=${KX_KERNEL_TEST_ONLY:-}
 KX_TRACE=${KX_KERNEL_TEST_TRACE:-}
 ENV
-  local start=$SECONDS rc=0
+  local start=$SECONDS rc=0 unit=
+  [ "$group" = systemd ] && unit=systemd.unit=kx-test.target
   timeout --kill-after=10 "$boot_timeout" "$qemu" -accel tcg,thread=multi -cpu max -m 2048 \
     -smp 4 -nographic -no-reboot -nic none -kernel "$vmlinux" -initrd "$initramfs" \
-    -append "console=ttyS0 quiet panic=-1 kx.init=$root/tests/kernel/guest.sh kx.group=$group" \
+    -append "console=ttyS0 quiet panic=-1 kx.init=$root/tests/kernel/guest.sh kx.group=$group $unit" \
     -virtfs local,path=/,mount_tag=root,security_model=none,readonly=on,multidevs=remap \
     -virtfs local,path="$out",mount_tag=out,security_model=none,multidevs=remap \
     </dev/null >"$out/console.log" 2>&1 || rc=$?

@@ -5,6 +5,7 @@
 # plain) it also powers the VM off.
 # Usage: guest.sh plain|systemd
 set -uo pipefail
+shopt -s nullglob
 group=$1
 out=/kx-out
 # shellcheck disable=SC1091

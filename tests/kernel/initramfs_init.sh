@@ -23,6 +23,13 @@ for fs in proc sys dev; do mount --move /$fs /newroot/$fs; done
 if [ "$group" = systemd ]; then
     # The guest's own units live in the overlay only.
     units=/newroot/etc/systemd/system
+    # Walking the host's whole tree over 9p would take minutes and change
+    # nothing the tests need.
+    for unit in systemd-tmpfiles-setup.service systemd-tmpfiles-clean.timer \
+        systemd-journal-flush.service ldconfig.service systemd-random-seed.service \
+        e2scrub_reap.service apt-daily.timer apt-daily-upgrade.timer man-db.timer; do
+        ln -sf /dev/null $units/$unit
+    done
     cat >$units/kx-test.target <<UNIT
 [Unit]
 Description=Kestrelix kernel tests
@@ -37,13 +44,11 @@ Wants=systemd-udevd.service systemd-udev-trigger.service systemd-logind.service 
 After=systemd-udevd.service systemd-udev-trigger.service systemd-logind.service dbus.service
 [Service]
 Type=oneshot
-StandardOutput=tty
-TTYPath=/dev/ttyS0
+StandardOutput=journal+console
 ExecStart=$init $group
 UNIT
     # Booted from a container's tree: systemd would take itself for a
     # container's init and skip udev and the seats.
-    exec env container= switch_root /newroot /lib/systemd/systemd \
-        systemd.unit=kx-test.target
+    exec env container= switch_root /newroot /lib/systemd/systemd
 fi
 exec switch_root /newroot "$init" "$group"
