@@ -24,8 +24,11 @@ void AddCollection(HidInterface& intf, size_t index, const CollectionDesc& desc)
     }
     const hid::CollectionCaps& caps = parsed.collections.front();
     intf.reportIds.push_back(caps.reportIds);
+    // The parser counts an id byte even where reports carry none, as Windows does.
+    const int idByte = parsed.usesReportIds ? 0 : 1;
     for (hid::ReportType t : {hid::ReportType::Input, hid::ReportType::Output})
-        intf.reportLength = std::max(intf.reportLength, caps.of(t).byteLength);
+        intf.reportLength = std::max<uint16_t>(
+            intf.reportLength, static_cast<uint16_t>(std::max(0, caps.of(t).byteLength - idByte)));
 }
 
 } // namespace
