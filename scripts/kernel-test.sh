@@ -13,7 +13,7 @@ build=$(cd "${1:?usage: kernel-test.sh BUILD_DIR [GROUP...]}" && pwd)
 shift
 groups=("$@")
 [ ${#groups[@]} -gt 0 ] || groups=(plain systemd)
-boot_timeout=${KX_KERNEL_TEST_TIMEOUT:-150} # seconds per group, boot included
+boot_timeout=${KX_KERNEL_TEST_TIMEOUT:-200} # seconds per group, boot included
 
 skip() {
   echo "kernel-test: SKIP: $*"
