@@ -9,7 +9,14 @@
 # Exit: 0 all passed, 1 a scenario failed, 77 skipped (the reason printed).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:?usage: kernel-test.sh BUILD_DIR [GROUP...]}" && pwd)
+# From CTest the VM runs only when asked for: under TCG it needs minutes of
+# several cores, which the default run cannot count on yet.
+from_ctest=0
+if [ "${1:-}" = --ctest ]; then
+  from_ctest=1
+  shift
+fi
+build=$(cd "${1:?usage: kernel-test.sh [--ctest] BUILD_DIR [GROUP...]}" && pwd)
 shift
 groups=("$@")
 [ ${#groups[@]} -gt 0 ] || groups=(plain systemd)
@@ -20,6 +27,8 @@ skip() {
   exit 77
 }
 
+[ $from_ctest = 0 ] || [ "${KX_KERNEL_TESTS:-0}" = 1 ] ||
+  skip "the real-kernel tests run with KX_KERNEL_TESTS=1 (or scripts/kernel-test.sh BUILD_DIR)"
 qemu=$(command -v qemu-system-x86_64 || true)
 [ -n "$qemu" ] || skip "qemu-system-x86_64 not installed (Debian: qemu-system-x86)"
 vmlinuz=$(ls -1 /boot/vmlinuz-* 2>/dev/null | sort -V | tail -n 1 || true)
