@@ -215,11 +215,15 @@ void CDeviceKeyButtonUI::DoPaint(QPainter& p) {
         p.drawImage(m_overAt, m_over);
 }
 
+QRgb CDeviceKeyButtonUI::LightRgb() const {
+    return FromColorWord(m_lightColor).rgb();
+}
+
 // The light image is a white mask; the light colour takes its shape.
 void CDeviceKeyButtonUI::PaintLight(QPainter& p) {
     if (m_lightShape.isNull())
         return;
-    const QRgb colour = FromColorWord(m_lightColor).rgb();
+    const QRgb colour = LightRgb();
     if (m_tint.isNull() || m_tintColour != colour || m_tintAlpha != m_lightAlpha) {
         const QImage* tinted =
             ui::CRenderEngine::TintedImage(GetManager(), m_lightShape, colour, m_lightAlpha);

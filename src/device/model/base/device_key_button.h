@@ -49,6 +49,11 @@ public:
     QPointF OverLayerAt() const { return m_overAt; }
     // The light alone, in the key's own coordinates.
     void PaintLight(QPainter& p);
+    // What PaintLight tints: the light's alpha mask as prepared, where it goes
+    // in the key, and the colour it takes.
+    const QImage& LightShape() const { return m_lightShape; }
+    QPoint LightAt() const { return m_lightAt; }
+    QRgb LightRgb() const;
     // The key is drawn by the panel it sits in, not by its own paint events.
     void SetPaintedByParent(bool byParent) { m_paintedByParent = byParent; }
 

@@ -150,6 +150,62 @@ void CSelectPanelUI::PaintPiece(QPainter& p, const QRect& piece,
         p.drawImage(QRectF(piece), m_over, source(m_over));
 }
 
+namespace {
+
+std::vector<QRect> LightRects(const std::vector<CDeviceKeyButtonUI*>& keys) {
+    std::vector<QRect> rects;
+    for (CDeviceKeyButtonUI* key : keys)
+        if (!key->LightShape().isNull())
+            rects.emplace_back(key->pos() + key->LightAt(), key->LightShape().size());
+    return rects;
+}
+
+bool AnyOverlap(const std::vector<QRect>& rects) {
+    for (std::size_t i = 0; i < rects.size(); ++i)
+        for (std::size_t j = i + 1; j < rects.size(); ++j)
+            if (rects[i].intersects(rects[j]))
+                return true;
+    return false;
+}
+
+} // namespace
+
+// The frame's pixels are the layers' own only where every layer lies on
+// whole pixels of it, and a light's cells hold what lies under it only while
+// no other light does.
+void CSelectPanelUI::BuildFrame(const Scene& scene, const std::vector<CDeviceKeyButtonUI*>& keys) {
+    m_frame = QImage();
+    m_lit.clear();
+    if (scene.ratio != 1.0 || !testAttribute(Qt::WA_OpaquePaintEvent) ||
+        AnyOverlap(LightRects(keys)))
+        return;
+    m_frame = m_under.convertToFormat(QImage::Format_RGB32);
+    if (!m_over.isNull()) {
+        QPainter over(&m_frame);
+        over.drawImage(QPoint(0, 0), m_over);
+    }
+    for (CDeviceKeyButtonUI* key : keys) {
+        if (key->LightShape().isNull())
+            continue;
+        m_lit.push_back({key, {}});
+        m_lit.back().cells.Build(key->LightShape(), key->pos() + key->LightAt(), m_under, m_over);
+    }
+}
+
+void CSelectPanelUI::RefreshFrame() {
+    for (Lit& lit : m_lit) {
+        const bool on = lit.key->IsLightOn();
+        const QRgb colour = lit.key->LightRgb();
+        const int alpha = lit.key->GetLightAlpha();
+        if (on == lit.on && (!on || (colour == lit.colour && alpha == lit.alpha)))
+            continue;
+        lit.cells.Paint(m_frame, colour, alpha, on);
+        lit.on = on;
+        lit.colour = colour;
+        lit.alpha = alpha;
+    }
+}
+
 void CSelectPanelUI::DoPaint(QPainter& p) {
     if (m_capturing)
         return;
@@ -178,18 +234,25 @@ void CSelectPanelUI::DoPaint(QPainter& p) {
             QMetaObject::invokeMethod(
                 this, [this] { CaptureBackdrop(); }, Qt::QueuedConnection);
         }
+        BuildFrame(scene, keys);
     }
+    if (!m_frame.isNull())
+        RefreshFrame();
     // A lit preview dirties many small keys at once: painting each dirty
     // rectangle under a plain rectangular clip costs far less than the whole
     // picture under a clip made of many rectangles.
     const QRegion dirty = p.hasClipping() ? p.clipRegion() : QRegion(rect());
     const bool pieces = dirty.rectCount() > 1 && dirty.rectCount() <= kMostDirtyPieces;
     for (const QRect& piece : pieces ? dirty : QRegion(dirty.boundingRect())) {
+        if (!m_frame.isNull()) {
+            p.drawImage(piece, m_frame, piece); // opaque: a plain copy
+            continue;
+        }
         if (pieces)
             p.setClipRect(piece);
         PaintPiece(p, piece, keys);
     }
-    if (pieces)
+    if (pieces && m_frame.isNull())
         p.setClipRegion(dirty);
     if (!m_dragging || m_selection.isEmpty())
         return;

@@ -1,0 +1,45 @@
+// LightCells: the pixels of a picture's frame that one key's light covers,
+// with what lies under and over each. A new colour is blended straight into
+// the frame with the arithmetic the raster painter uses for a tinted image
+// drawn between the two layers, so the frame shows what painting the three
+// layers one after another shows, at a fraction of the cost: an animated
+// picture changes every key's colour many times a second.
+#pragma once
+
+#include <QImage>
+#include <QRect>
+
+#include <vector>
+
+namespace kx::model {
+
+class LightCells {
+public:
+    // shape: the light's alpha mask at `at`, in the pixels of under and over
+    // (opaque, and over premultiplied, both the frame's size). The part of the
+    // shape outside the frame is left out.
+    void Build(const QImage& shape, QPoint at, const QImage& under, const QImage& over);
+    // What lies over and under the light and the light in colour at alpha
+    // (its alpha clamped as a tint clamps it); unlit: only the two layers.
+    void Paint(QImage& frame, QRgb colour, int alpha, bool on);
+    QRect Rect() const { return m_rect; }
+
+private:
+    void Prepare(int alpha);
+
+    QRect m_rect; // in frame pixels
+    std::vector<quint8> m_level;
+    std::vector<quint32> m_under;
+    struct Over {
+        int index;
+        quint32 pixel;
+    };
+    std::vector<Over> m_over; // only where something lies over the light
+    // For m_alpha: the light's alpha at each pixel, twice (a | a << 16), and
+    // the part of the under pixel left visible through it.
+    int m_alpha = -1;
+    std::vector<quint32> m_alpha2;
+    std::vector<quint32> m_through;
+};
+
+} // namespace kx::model
