@@ -1,5 +1,7 @@
 #include "device/model/base/light_cells.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cstring>
 
@@ -32,8 +34,8 @@ inline Lanes16 Mul(Lanes16 x, Lanes16 a) {
     return (t + (t >> 8) + 0x80) >> 8;
 }
 
-// One row of lit pixels: the tint of each level plus what shows through it.
-void LitRow(quint32* to, const quint32* alpha2, const quint32* through, int width, QRgb colour) {
+// The tint of each level plus what shows through it.
+void Blend(quint32* to, const quint32* alpha2, const quint32* through, int width, QRgb colour) {
     const quint32 rb = colour & 0xFF00FFu;
     const quint32 ga = ((colour >> 8) & 0xFFu) | 0xFF0000u;
     const Lanes32 rb4 = {rb, rb, rb, rb};
@@ -54,28 +56,60 @@ void LitRow(quint32* to, const quint32* alpha2, const quint32* through, int widt
         to[x] = ByteMul(colour | 0xFF000000u, alpha2[x] & 0xFFu) + through[x];
 }
 
+// Runs are long inside a key: filled four pixels a store.
+void Fill(quint32* to, int length, quint32 pixel) {
+    const Lanes32 four = {pixel, pixel, pixel, pixel};
+    int x = 0;
+    for (; x + 4 <= length; x += 4)
+        std::memcpy(to + x, &four, sizeof four);
+    for (; x < length; ++x)
+        to[x] = pixel;
+}
+
 } // namespace
 
-void LightCells::Build(const QImage& shape, QPoint at, const QImage& under, const QImage& over) {
+bool LightCells::Build(const QImage& shape, QPoint at, const QImage& under, const QImage& over) {
+    Clear();
     m_rect = QRect(at, shape.size()) & under.rect();
-    m_alpha = -1;
-    const int count = static_cast<int>(m_rect.width() * m_rect.height());
-    m_level.assign(count, 0);
-    m_under.assign(count, 0);
-    m_over.clear();
-    int i = 0;
+    QHash<quint64, quint16> pairs;
     for (int y = m_rect.top(); y <= m_rect.bottom(); ++y) {
         const QRgb* from = reinterpret_cast<const QRgb*>(shape.constScanLine(y - at.y()));
         const QRgb* below = reinterpret_cast<const QRgb*>(under.constScanLine(y));
         const QRgb* above =
             over.isNull() ? nullptr : reinterpret_cast<const QRgb*>(over.constScanLine(y));
-        for (int x = m_rect.left(); x <= m_rect.right(); ++x, ++i) {
-            m_level[i] = static_cast<quint8>(from[x - at.x()] >> 24);
-            m_under[i] = below[x];
+        for (int x = m_rect.left(); x <= m_rect.right(); ++x) {
+            const quint8 level = static_cast<quint8>(from[x - at.x()] >> 24);
+            const quint64 key = quint64(level) << 32 | below[x];
+            auto pair = pairs.constFind(key);
+            if (pair == pairs.constEnd()) {
+                if (m_level.size() > 0xFFFF) {
+                    Clear();
+                    return false;
+                }
+                pair = pairs.insert(key, static_cast<quint16>(m_level.size()));
+                m_level.push_back(level);
+                m_under.push_back(below[x]);
+            }
+            const auto row = static_cast<quint16>(y - m_rect.top());
+            const auto column = static_cast<quint16>(x - m_rect.left());
+            if (!m_runs.empty() && m_runs.back().row == row && m_runs.back().pair == *pair)
+                ++m_runs.back().length;
+            else
+                m_runs.push_back({row, column, 1, *pair});
             if (above && above[x] != 0)
-                m_over.push_back({i, above[x]});
+                m_over.push_back({row, column, above[x]});
         }
     }
+    return true;
+}
+
+void LightCells::Clear() {
+    m_rect = QRect();
+    m_alpha = -1;
+    m_runs.clear();
+    m_level.clear();
+    m_under.clear();
+    m_over.clear();
 }
 
 void LightCells::Prepare(int alpha) {
@@ -93,21 +127,25 @@ void LightCells::Paint(QImage& frame, QRgb colour, int alpha, bool on) {
     if (m_rect.isEmpty())
         return;
     alpha = std::clamp(alpha, 0, 255);
-    const int width = m_rect.width();
-    if (on && alpha != m_alpha)
-        Prepare(alpha);
-    for (int row = 0; row < m_rect.height(); ++row) {
-        quint32* to =
-            reinterpret_cast<quint32*>(frame.scanLine(m_rect.top() + row)) + m_rect.left();
-        const std::size_t at = static_cast<std::size_t>(row) * width;
-        if (on)
-            LitRow(to, m_alpha2.data() + at, m_through.data() + at, width, colour);
-        else
-            std::memcpy(to, m_under.data() + at, sizeof(quint32) * width);
+    const quint32* blended = m_under.data();
+    if (on) {
+        if (alpha != m_alpha)
+            Prepare(alpha);
+        m_blended.resize(m_level.size());
+        Blend(m_blended.data(), m_alpha2.data(), m_through.data(), static_cast<int>(m_level.size()),
+              colour);
+        blended = m_blended.data();
     }
+    uchar* bits = frame.bits();
+    const qsizetype line = frame.bytesPerLine();
+    auto at = [&](int row, int column) {
+        return reinterpret_cast<quint32*>(bits + (m_rect.top() + row) * line) + m_rect.left() +
+               column;
+    };
+    for (const Run& run : m_runs)
+        Fill(at(run.row, run.column), run.length, blended[run.pair]);
     for (const Over& o : m_over) {
-        quint32* to = reinterpret_cast<quint32*>(frame.scanLine(m_rect.top() + o.index / width)) +
-                      m_rect.left() + o.index % width;
+        quint32* to = at(o.row, o.column);
         *to = o.pixel + ByteMul(*to, 255 - (o.pixel >> 24));
     }
 }

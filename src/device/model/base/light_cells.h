@@ -17,29 +17,38 @@ class LightCells {
 public:
     // shape: the light's alpha mask at `at`, in the pixels of under and over
     // (opaque, and over premultiplied, both the frame's size). The part of the
-    // shape outside the frame is left out.
-    void Build(const QImage& shape, QPoint at, const QImage& under, const QImage& over);
+    // shape outside the frame is left out. False when the light is too
+    // large to be held so.
+    bool Build(const QImage& shape, QPoint at, const QImage& under, const QImage& over);
     // What lies over and under the light and the light in colour at alpha
     // (its alpha clamped as a tint clamps it); unlit: only the two layers.
     void Paint(QImage& frame, QRgb colour, int alpha, bool on);
-    QRect Rect() const { return m_rect; }
 
 private:
+    void Clear();
     void Prepare(int alpha);
 
     QRect m_rect; // in frame pixels
-    std::vector<quint8> m_level;
-    std::vector<quint32> m_under;
+    // A light's shape and what lies under it repeat over a key, along its
+    // rows above all: the pixels are runs of one of the few pairs of a level
+    // and an under pixel, and a colour is blended once per pair.
+    struct Run {
+        quint16 row, column, length, pair;
+    };
+    std::vector<Run> m_runs;
+    std::vector<quint8> m_level;  // per pair
+    std::vector<quint32> m_under; // per pair
     struct Over {
-        int index;
+        quint16 row, column;
         quint32 pixel;
     };
     std::vector<Over> m_over; // only where something lies over the light
-    // For m_alpha: the light's alpha at each pixel, twice (a | a << 16), and
+    // For m_alpha, per pair: the light's alpha, twice (a | a << 16), and
     // the part of the under pixel left visible through it.
     int m_alpha = -1;
     std::vector<quint32> m_alpha2;
     std::vector<quint32> m_through;
+    std::vector<quint32> m_blended; // per pair, for the colour last painted
 };
 
 } // namespace kx::model

@@ -188,7 +188,12 @@ void CSelectPanelUI::BuildFrame(const Scene& scene, const std::vector<CDeviceKey
         if (key->LightShape().isNull())
             continue;
         m_lit.push_back({key, {}});
-        m_lit.back().cells.Build(key->LightShape(), key->pos() + key->LightAt(), m_under, m_over);
+        if (!m_lit.back().cells.Build(key->LightShape(), key->pos() + key->LightAt(), m_under,
+                                      m_over)) {
+            m_frame = QImage();
+            m_lit.clear();
+            return;
+        }
     }
 }
 
