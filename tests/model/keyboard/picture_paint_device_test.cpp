@@ -124,6 +124,12 @@ TEST_F(PicturePaintTest, PictureShowsWhatItsLayersShow) {
             ExpectAsLayered(*panel, c.ratio, "wave step");
         }
         ExpectAsLayered(*panel, c.ratio, "nothing changed");
+        for (std::uint32_t nudge : {1u, 3u, 0x010000u}) { // colours that move by little
+            for (CDeviceKeyButtonUI* key : keys)
+                key->SetLight(key->GetLightColor() ^ nudge, key->GetLightAlpha(), key->IsLightOn(),
+                              false);
+            ExpectAsLayered(*panel, c.ratio, "colours moved by little");
+        }
         for (int i : {3, 40, 41})
             keys[static_cast<std::size_t>(i)]->SetLight(0x00FF00, 255, true);
         ExpectAsLayered(*panel, c.ratio, "a few keys changed");

@@ -97,9 +97,10 @@ bool LightCells::Build(const QImage& shape, QPoint at, const QImage& under, cons
             else
                 m_runs.push_back({row, column, 1, *pair});
             if (above && above[x] != 0)
-                m_over.push_back({row, column, above[x]});
+                m_over.push_back({row, column, *pair, above[x]});
         }
     }
+    m_shown = m_under; // the frame starts as the layers without a light
     return true;
 }
 
@@ -107,6 +108,7 @@ void LightCells::Clear() {
     m_rect = QRect();
     m_alpha = -1;
     m_runs.clear();
+    m_shown.clear();
     m_level.clear();
     m_under.clear();
     m_over.clear();
@@ -142,12 +144,16 @@ void LightCells::Paint(QImage& frame, QRgb colour, int alpha, bool on) {
         return reinterpret_cast<quint32*>(bits + (m_rect.top() + row) * line) + m_rect.left() +
                column;
     };
-    for (const Run& run : m_runs)
-        Fill(at(run.row, run.column), run.length, blended[run.pair]);
-    for (const Over& o : m_over) {
-        quint32* to = at(o.row, o.column);
-        *to = o.pixel + ByteMul(*to, 255 - (o.pixel >> 24));
+    m_changed.resize(m_shown.size());
+    for (std::size_t pair = 0; pair < m_shown.size(); ++pair) {
+        m_changed[pair] = m_shown[pair] != blended[pair];
+        m_shown[pair] = blended[pair];
     }
+    for (const Run& run : m_runs)
+        if (m_changed[run.pair])
+            Fill(at(run.row, run.column), run.length, blended[run.pair]);
+    for (const Over& o : m_over)
+        *at(o.row, o.column) = o.pixel + ByteMul(blended[o.pair], 255 - (o.pixel >> 24));
 }
 
 } // namespace kx::model

@@ -32,14 +32,18 @@ private:
     // A light's shape and what lies under it repeat over a key, along its
     // rows above all: the pixels are runs of one of the few pairs of a level
     // and an under pixel, and a colour is blended once per pair.
+    // A run whose blend is what the frame shows (most of the faint ones,
+    // while a colour moves by little) is left alone.
     struct Run {
         quint16 row, column, length, pair;
     };
-    std::vector<Run> m_runs;
-    std::vector<quint8> m_level;  // per pair
-    std::vector<quint32> m_under; // per pair
+    std::vector<Run> m_runs;       // row by row, as the frame lies in memory
+    std::vector<quint32> m_shown;  // per pair: what the frame shows
+    std::vector<quint8> m_changed; // per pair, in this paint
+    std::vector<quint8> m_level;   // per pair
+    std::vector<quint32> m_under;  // per pair
     struct Over {
-        quint16 row, column;
+        quint16 row, column, pair;
         quint32 pixel;
     };
     std::vector<Over> m_over; // only where something lies over the light
@@ -48,7 +52,7 @@ private:
     int m_alpha = -1;
     std::vector<quint32> m_alpha2;
     std::vector<quint32> m_through;
-    std::vector<quint32> m_blended; // per pair, for the colour last painted
+    std::vector<quint32> m_blended; // per pair, for the colour being painted
 };
 
 } // namespace kx::model
