@@ -125,6 +125,18 @@ void LightCells::Prepare(int alpha) {
     }
 }
 
+void LightCells::Prefetch(const QImage& frame) const {
+    constexpr int kLine = 64;
+    const uchar* bits = frame.constBits();
+    const qsizetype line = frame.bytesPerLine();
+    for (int y = m_rect.top(); y <= m_rect.bottom(); ++y) {
+        const uchar* from = bits + y * line + m_rect.left() * 4;
+        for (int x = 0; x < m_rect.width() * 4; x += kLine)
+            __builtin_prefetch(from + x, 1);
+        __builtin_prefetch(from + m_rect.width() * 4 - 1, 1);
+    }
+}
+
 void LightCells::Paint(QImage& frame, QRgb colour, int alpha, bool on) {
     if (m_rect.isEmpty())
         return;

@@ -23,6 +23,10 @@ public:
     // What lies over and under the light and the light in colour at alpha
     // (its alpha clamped as a tint clamps it); unlit: only the two layers.
     void Paint(QImage& frame, QRgb colour, int alpha, bool on);
+    // Asks for the frame's memory under the light ahead of a Paint: between
+    // two frames of an animation it has left the caches, and a key's rows lie
+    // apart in memory, so waiting for them one by one costs more than the blend.
+    void Prefetch(const QImage& frame) const;
 
 private:
     void Clear();

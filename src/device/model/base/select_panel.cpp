@@ -197,18 +197,34 @@ void CSelectPanelUI::BuildFrame(const Scene& scene, const std::vector<CDeviceKey
     }
 }
 
+namespace {
+
+bool LightChanged(const CDeviceKeyButtonUI& key, bool on, QRgb colour, int alpha) {
+    return key.IsLightOn() != on ||
+           (on && (key.LightRgb() != colour || key.GetLightAlpha() != alpha));
+}
+
+} // namespace
+
+// Each light's memory is asked for while the one before it is blended.
 void CSelectPanelUI::RefreshFrame() {
+    Lit* due = nullptr;
+    auto paint = [this](Lit& lit) {
+        lit.on = lit.key->IsLightOn();
+        lit.colour = lit.key->LightRgb();
+        lit.alpha = lit.key->GetLightAlpha();
+        lit.cells.Paint(m_frame, lit.colour, lit.alpha, lit.on);
+    };
     for (Lit& lit : m_lit) {
-        const bool on = lit.key->IsLightOn();
-        const QRgb colour = lit.key->LightRgb();
-        const int alpha = lit.key->GetLightAlpha();
-        if (on == lit.on && (!on || (colour == lit.colour && alpha == lit.alpha)))
+        if (!LightChanged(*lit.key, lit.on, lit.colour, lit.alpha))
             continue;
-        lit.cells.Paint(m_frame, colour, alpha, on);
-        lit.on = on;
-        lit.colour = colour;
-        lit.alpha = alpha;
+        lit.cells.Prefetch(m_frame);
+        if (due)
+            paint(*due);
+        due = &lit;
     }
+    if (due)
+        paint(*due);
 }
 
 void CSelectPanelUI::DoPaint(QPainter& p) {
