@@ -181,11 +181,7 @@ int RunApplication(int argc, char** argv, const AppOptions& options) {
         // Before the event loop runs, so no call that found the name misses the objects.
         if (guard.UsesSessionBus() && !wnd.PublishDevices(QDBusConnection::sessionBus()))
             DebugOut::Line("the device API could not be put on the session bus");
-        if (const SdkSettings sdk = ReadSdkSettings(SettingsFile(UserSettingsFile())); sdk.on) {
-            std::string why;
-            if (!wnd.StartSdkServer(sdk.options, &why))
-                DebugOut::Line("the SDK server could not start: " + why);
-        }
+        wnd.ApplySdkSettings(ReadSdkSettings(SettingsFile(UserSettingsFile())));
         QObject::connect(&guard, &InstanceGuard::raiseRequested, [&wnd] { wnd.ComeToFront(); });
         if (!options.screenshot.isEmpty())
             ArmScreenshot(wnd, options.screenshot, options.windowSize, exitCode);

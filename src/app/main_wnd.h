@@ -7,6 +7,7 @@
 #include "app/device_api_host.h"
 #include "app/game_light_queue.h"
 #include "app/main_page.h"
+#include "app/sdk_settings.h"
 #include "app/skin_observer.h"
 #include "app/window_messages.h"
 #include "audio/audio_blocks.h"
@@ -130,6 +131,11 @@ public:
     void StopSdkServer();
     // The port it listens on; 0 while it is off.
     std::uint16_t SdkPort() const;
+    // Started, stopped or restarted at once as the settings say.
+    SdkStatus ApplySdkSettings(const SdkSettings& settings);
+    // The settings window's change: stored in the user's settings file, then applied.
+    SdkStatus ChangeSdkSettings(const SdkSettings& settings);
+    const SdkStatus& CurrentSdkStatus() const { return m_sdkStatus; }
 
     // --- The device API's requests (main_wnd_device_api.cpp) ---------------------
     QList<int> ConnectedDevices() const override;
@@ -390,6 +396,8 @@ private:
     ProgramBus* m_bus = nullptr;
     std::unique_ptr<api::DeviceBus> m_deviceBus;
     std::unique_ptr<sdk::SdkBridge> m_sdk;
+    SdkStatus m_sdkStatus;
+    SdkSettings m_sdkSettings;
     ui::CTrayIcon m_tray;
     CAboutWnd* m_about = nullptr;
     CSetWnd* m_setWnd = nullptr; // while it is open

@@ -5,6 +5,7 @@
 #include "app/sdk_bridge.h"
 #include "device/model/base/corvanta_usb_device.h"
 #include "panels/device_option_ui.h"
+#include "platform/debug_out.h"
 
 namespace kx {
 
@@ -38,6 +39,42 @@ void CMainWnd::StopSdkServer() {
 
 std::uint16_t CMainWnd::SdkPort() const {
     return m_sdk && m_sdk->Running() ? m_sdk->Port() : 0;
+}
+
+} // namespace kx
+
+namespace kx {
+
+SdkStatus CMainWnd::ApplySdkSettings(const SdkSettings& settings) {
+    const SdkListen listen = ListenOptions(settings);
+    SdkStatus status;
+    status.on = settings.on;
+    status.refused = listen.refused;
+    if (!listen.refused.empty())
+        DebugOut::Line("the SDK server's address is not an IP address, so it stays on " +
+                       listen.options.address + ": " + listen.refused);
+    const bool same = m_sdk && m_sdk->Running() && m_sdkStatus.address == listen.options.address &&
+                      ListenOptions(m_sdkSettings).options.port == listen.options.port;
+    m_sdkSettings = settings;
+    if (!settings.on) {
+        StopSdkServer();
+    } else if (!same && !StartSdkServer(listen.options, &status.failed)) {
+        DebugOut::Line("the SDK server could not start: " + status.failed);
+    }
+    status.running = m_sdk && m_sdk->Running();
+    if (status.running) {
+        status.address = listen.options.address;
+        status.port = m_sdk->Port();
+    }
+    m_sdkStatus = status;
+    return status;
+}
+
+SdkStatus CMainWnd::ChangeSdkSettings(const SdkSettings& settings) {
+    SettingsFile file(UserSettingsFile());
+    if (!WriteSdkSettings(file, settings))
+        DebugOut::Line("the SDK server's settings could not be stored in " + file.Path().string());
+    return ApplySdkSettings(settings);
 }
 
 } // namespace kx

@@ -48,6 +48,9 @@ void CMainWnd::OpenSettings(bool nearButton) {
     setup.check = {update::UpdateBaseUrl(), update::UpdateTimePath()};
     setup.updater = update::FindUpdater();
     setup.toOwner = [this](unsigned msg, uintptr_t wParam) { SendMessage(msg, wParam); };
+    setup.sdk = m_sdkSettings;
+    setup.sdkStatus = m_sdkStatus;
+    setup.applySdk = [this](const SdkSettings& s) { return ChangeSdkSettings(s); };
     wnd.SetUp(std::move(setup));
     if (!wnd.Create(GetHWND(), QStringLiteral("  "), ui::wndstyle::kTool))
         return;

@@ -71,6 +71,7 @@ void CSetWnd::Notify(ui::TNotifyUI& msg) {
         FillLanguages();
         ShowAutostart();
         ShowUpdaterChoice();
+        ShowSdk();
         // Shown as today until a server has answered once.
         const auto stored = update::ReadLastCheckDate(m_setup.check.dateFile);
         m_date = QString::fromStdString(stored ? *stored : update::TodayText());
@@ -89,6 +90,7 @@ void CSetWnd::Notify(ui::TNotifyUI& msg) {
     } else if (msg.sType == ui::notify::kSelectChanged &&
                name == QLatin1String("autostart_check")) {
         OnAutostart();
+    } else if (SdkNotify(msg)) {
     } else if (msg.sType == ui::notify::kTimer && name == QLatin1String("update_status_ring")) {
         if (auto* ring = dynamic_cast<ui::CProgressUI*>(msg.pSender))
             ring->SetValue((ring->GetValue() + 4) % 100);
@@ -126,8 +128,11 @@ void CSetWnd::OnClick(ui::TNotifyUI& msg) {
     } else if (name == QLatin1String("set_in_update_wnd_btn")) {
         if (ui::CControlUI* hint = m_pm.FindControl("update_tishi_layout"))
             hint->SetVisible(false);
+        // 630 x 500 for the language and update sections, and room for the SDK server's.
+        const ui::CControlUI* sdk = m_pm.FindControl("sdk_section");
+        const int extra = sdk ? sdk->GetFixedHeight() + 10 : 0;
         if (QWidget* w = GetHWND())
-            w->resize(qRound(630 * m_pm.GetDPIScale()), qRound(500 * m_pm.GetDPIScale()));
+            w->resize(qRound(630 * m_pm.GetDPIScale()), qRound((500 + extra) * m_pm.GetDPIScale()));
     } else if (name == QLatin1String("menubtn") || name == QLatin1String("homepage_btn")) {
         // No behaviour of their own.
     } else {
@@ -146,6 +151,7 @@ intptr_t CSetWnd::HandleMessage(unsigned msg, uintptr_t wParam, intptr_t lParam,
         handled = true;
         // The status line holds a composed text (with the date), whatever the status.
         ShowStatusText();
+        ShowSdkStatus();
         ShowTitle();
         m_pm.NeedUpdate();
         if (GetHWND())

@@ -4,6 +4,7 @@
 // to this window's thread.
 #pragma once
 
+#include "app/sdk_settings.h"
 #include "platform/net/web_client.h"
 #include "ui/window_impl_base.h"
 #include "update/update_check.h"
@@ -37,6 +38,11 @@ public:
         std::string updater;
         // Messages to the owner: 3089 (language index), 3094.
         std::function<void(unsigned msg, uintptr_t wParam)> toOwner;
+        // The SDK server's settings and what it does; a change is handed to
+        // applySdk at once, which says what the server does then.
+        SdkSettings sdk;
+        SdkStatus sdkStatus;
+        std::function<SdkStatus(const SdkSettings&)> applySdk;
     };
 
     explicit CSetWnd(ui::CResourceContext* context) : WindowImplBase(context) {}
@@ -77,6 +83,11 @@ private:
     int UpdatingRow() const;
     void OnUpdaterProgress(int wParam, int lParam);
     void Tell(unsigned msg, uintptr_t wParam);
+    // The SDK server's section (set_wnd_sdk.cpp).
+    bool SdkNotify(const ui::TNotifyUI& msg);
+    void ShowSdk();
+    void OnSdkChanged();
+    void ShowSdkStatus();
 
     Setup m_setup;
     std::vector<update::UpdateRow> m_rows; // what each row was filled with

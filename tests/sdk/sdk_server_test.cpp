@@ -1,15 +1,10 @@
 // The listener on loopback, spoken to by raw clients: answers, device work
 // handed over, the device list's notice, and each malformed or stalling
 // client closed alone while another goes on.
+#include "raw_client.h"
 #include "sdk/sdk_server.h"
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <mutex>
 #include <thread>
@@ -18,7 +13,8 @@ namespace kx::sdk {
 namespace {
 
 using namespace std::chrono_literals;
-using Bytes = std::vector<std::uint8_t>;
+using test::Bytes;
+using test::Client;
 
 class RecordingHost : public IServerHost {
 public:
@@ -39,72 +35,6 @@ public:
     std::vector<std::pair<std::uint32_t, std::vector<Rgb>>> colours;
     std::vector<Mode> modes;
     std::mutex m_mutex;
-};
-
-class Client {
-public:
-    explicit Client(std::uint16_t port, int receiveBuffer = 0) {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        if (receiveBuffer)
-            ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(port);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    }
-    ~Client() { ::close(m_fd); }
-    bool Connected() const { return m_connected; }
-    void Send(const Bytes& b) { (void)!::send(m_fd, b.data(), b.size(), MSG_NOSIGNAL); }
-    void Send(std::uint32_t device, PacketId id, const Bytes& body) {
-        Bytes p;
-        AppendPacket(p, device, id, body);
-        Send(p);
-    }
-    // Exactly n bytes, or what came before the close or the time ran out.
-    Bytes Read(std::size_t n, std::chrono::milliseconds limit = 2000ms) {
-        Bytes out;
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (out.size() < n) {
-            pollfd p{m_fd, POLLIN, 0};
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                end - std::chrono::steady_clock::now());
-            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0)
-                break;
-            std::uint8_t buf[4096];
-            const ssize_t got = ::recv(m_fd, buf, std::min(sizeof buf, n - out.size()), 0);
-            if (got <= 0) {
-                m_closed = true;
-                break;
-            }
-            out.insert(out.end(), buf, buf + got);
-        }
-        return out;
-    }
-    // The body of the next packet, after checking its header.
-    Bytes Packet(PacketId id) {
-        const Bytes h = Read(kHeaderSize);
-        if (h.size() != kHeaderSize)
-            return {};
-        const auto header =
-            ReadHeader(std::span<const std::uint8_t, kHeaderSize>(h.data(), kHeaderSize));
-        EXPECT_TRUE(header && header->id == static_cast<std::uint32_t>(id));
-        return header ? Read(header->size) : Bytes{};
-    }
-    bool ClosedByServer(std::chrono::milliseconds limit = 2000ms) {
-        Read(1 << 20, limit);
-        return m_closed;
-    }
-    std::uint32_t Count() {
-        Send(0, PacketId::RequestControllerCount, {});
-        const Bytes b = Packet(PacketId::RequestControllerCount);
-        return b.size() == 4 ? b[0] | b[1] << 8 : 0xFFFF;
-    }
-
-private:
-    int m_fd = -1;
-    bool m_connected = false;
-    bool m_closed = false;
 };
 
 Controller Lamp(const char* name, std::uint32_t leds) {
