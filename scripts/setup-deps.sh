@@ -17,6 +17,10 @@ packages=(
   desktop-file-utils appstream dpkg-dev file man-db qt6-base-private-dev lintian
   qemu-system-x86 linux-image-amd64 busybox-static cpio xz-utils kmod systemd udev
 )
+# node and npm for the SDK client test (npm installs the client package at
+# test time). A node that brings its own npm (NodeSource's nodejs, which
+# conflicts with Debian's npm) is left as it is.
+command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 
 missing=()
 for p in "${packages[@]}"; do
