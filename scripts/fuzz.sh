@@ -72,7 +72,7 @@ min_len() {
   case $1 in
   profile_fuzz | skin_fuzz) echo 16384 ;;
   profile_list_fuzz | macro_fuzz | language_fuzz) echo 8192 ;;
-  transport_fuzz | vhid_wire_fuzz | report_descriptor_fuzz) echo 4200 ;;
+  transport_fuzz | vhid_wire_fuzz | report_descriptor_fuzz | sdk_packet_fuzz) echo 4200 ;;
   *) echo 1024 ;;
   esac
 }
