@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kx::sdk::test {
@@ -87,5 +88,47 @@ private:
     bool m_connected = false;
     bool m_closed = false;
 };
+
+// An update-mode or save-mode body as protocol 3 and newer lay it out: the
+// mode's speed, brightness and one colour of its own.
+inline Bytes ModeBody(std::uint32_t index, const std::string& name, std::uint32_t speed,
+                      std::uint32_t brightness, Rgb colour) {
+    Bytes b;
+    auto u32 = [&b](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    auto u16 = [&b](std::uint16_t v) {
+        b.insert(b.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
+    };
+    u32(0); // the size, filled in below
+    u32(index);
+    u16(static_cast<std::uint16_t>(name.size() + 1));
+    b.insert(b.end(), name.begin(), name.end());
+    b.push_back(0);
+    u32(0); // the value: the server goes by the index
+    u32(modeflag::kSpeed | modeflag::kBrightness | modeflag::kModeSpecificColour);
+    for (std::uint32_t v : {0u, 4u, 0u, 4u, 1u, 1u, speed, brightness, 0u,
+                            static_cast<std::uint32_t>(ColourMode::ModeSpecific)})
+        u32(v);
+    u16(1);
+    b.insert(b.end(), {colour.red, colour.green, colour.blue, 0});
+    const auto size = static_cast<std::uint32_t>(b.size());
+    for (int i = 0; i < 4; ++i)
+        b[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(size >> (8 * i));
+    return b;
+}
+
+// The active mode a controller-data block (protocol 1 and newer) names.
+inline std::int32_t ActiveMode(const Bytes& data) {
+    std::size_t at = 8;                                  // the block's size, the device type
+    for (int s = 0; s < 6 && at + 2 <= data.size(); ++s) // name ... location
+        at += 2 + (data[at] | data[at + 1] << 8);
+    at += 2; // the mode count
+    if (at + 4 > data.size())
+        return -1;
+    return static_cast<std::int32_t>(data[at] | data[at + 1] << 8 | data[at + 2] << 16 |
+                                     static_cast<std::uint32_t>(data[at + 3]) << 24);
+}
 
 } // namespace kx::sdk::test
