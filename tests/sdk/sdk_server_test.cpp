@@ -1,6 +1,7 @@
 // The listener on loopback, spoken to by raw clients: answers, device work
 // handed over, the device list's notice, and each malformed or stalling
 // client closed alone while another goes on.
+#include "malformed_packets.h"
 #include "raw_client.h"
 #include "sdk/sdk_server.h"
 
@@ -111,36 +112,10 @@ TEST_F(SdkServerTest, ANewDeviceListIsAnnouncedToEveryClient) {
     EXPECT_EQ(a.Count(), 1u);
 }
 
-Bytes Packet(std::uint32_t device, std::uint32_t id, const Bytes& body,
-             std::optional<std::uint32_t> size = {}) {
-    Bytes p;
-    AppendPacket(p, device, static_cast<PacketId>(id), body);
-    if (size)
-        for (int i = 0; i < 4; ++i)
-            p[12 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(*size >> (8 * i));
-    return p;
-}
-
 TEST_F(SdkServerTest, EachMalformedOrStallingClientIsClosedAloneAndTheServerGoesOn) {
-    struct Case {
-        const char* what;
-        Bytes bytes;
-    };
-    const Case cases[] = {
-        {"bad magic", {'X', 'R', 'G', 'B', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {"body past the limit", Packet(0, 1050, {}, 0x7FFFFFFF)},
-        {"colour count past the packet", Packet(0, 1050, {6, 0, 0, 0, 0xFF, 0xFF})},
-        {"zone size field past the packet", Packet(0, 1051, {0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
-        {"mode name past the packet", Packet(0, 1101, {8, 0, 0, 0, 1, 0, 0, 0, 0xFF, 0xFF})},
-        {"unknown packet id", Packet(0, 777, {})},
-        {"a server's packet", Packet(0, 100, {})},
-        {"version request cut short", Packet(0, 40, {4, 0})},
-        {"slow client: half a header", {'O', 'R', 'G', 'B', 0, 0}},
-        {"slow client: a body that never comes", Packet(0, 1050, {}, 100)},
-    };
     Client steady(m_server.Port());
     ASSERT_EQ(steady.Count(), 2u);
-    for (const Case& c : cases) {
+    for (const test::MalformedCase& c : test::MalformedCases()) {
         Client bad(m_server.Port());
         bad.Send(c.bytes);
         EXPECT_TRUE(bad.ClosedByServer()) << c.what;
@@ -156,7 +131,7 @@ TEST_F(SdkServerTest, EachMalformedOrStallingClientIsClosedAloneAndTheServerGoes
 TEST_F(SdkServerTest, AClientThatLeavesItsAnswersUnreadIsClosed) {
     Client reader(m_server.Port());
     Client deaf(m_server.Port(), 4096);
-    const Bytes request = Packet(0, 1, {4, 0, 0, 0});
+    const Bytes request = test::RawPacket(0, 1, {4, 0, 0, 0});
     Bytes many;
     for (int i = 0; i < 40000; ++i) // far more answers than the sockets and the limit hold
         many.insert(many.end(), request.begin(), request.end());
