@@ -11,6 +11,7 @@
 #include "support/temp_dir.h"
 #include "support/xvfb.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -49,6 +50,8 @@ public:
         std::string text;
     };
     CtlResult Ctl(const std::string& args) const;
+    // Replaces the program's settings file "Kestrelix.ini" with `text`.
+    void WriteSettings(const std::string& text) const;
 
 private:
     test::TempDir m_root;
@@ -62,5 +65,7 @@ private:
 // Where bench_program lies: the program and the emulator are beside it.
 std::filesystem::path ProgramFolder();
 bool Have(const char* program);
+// A loopback port nobody listens on now.
+std::uint16_t FreeLoopbackPort();
 
 } // namespace kx::bench

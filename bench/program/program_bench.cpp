@@ -4,12 +4,14 @@
 // own accounting, CPU per wall second and wake-ups per second (context
 // switches summed over its threads), the median of three measurements; in
 // the music modes also the live frames the keyboard gets against the 10 ms
-// cadence and every exchange the devices had. Then the hot-plug latency.
+// cadence and every exchange the devices had; with an SDK client streaming,
+// the frames each device got of those sent. Then the hot-plug latency.
 //
 // Usage: bench_program [SECONDS [STATE...]]   (each measurement, default 10 s)
 // STATE is a row's key (see kStates); none: every state.
 #include "bench_desktop.h"
 #include "process_meter.h"
+#include "sdk_streamer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <span>
 #include <sstream>
 #include <thread>
@@ -34,6 +37,8 @@ constexpr double kSpectraPerSecond = 100.0;    // one per 10 ms capture fragment
 constexpr const char* kLiveFrameCommand = "12";
 constexpr int kRuns = 3;
 constexpr int kMusicRhythm = 29, kMusicColour = 30;
+constexpr double kSdkFramesPerSecond = 60.0; // a screen-ambience tool's rate
+constexpr double kLampReportsPerPush = 12.0; // the headset's lamps, one push a frame
 
 struct Figure {
     double cpuPercent = 0;
@@ -89,6 +94,53 @@ Counts Count(ChildProcess& devices, const std::string& command, int lines) {
     return sum;
 }
 
+// The transfers with one command byte, per device model.
+std::map<std::string, double> CountEach(ChildProcess& devices, const std::string& command,
+                                        int lines) {
+    devices.Say("count " + command);
+    std::map<std::string, double> out;
+    for (int i = 0; i < lines; ++i) {
+        std::istringstream line(devices.WaitForLine("count ", 2s));
+        std::string word, model, cmd;
+        double requests = 0, transfers = 0;
+        line >> word >> model >> cmd >> requests >> word >> transfers;
+        out[model] = transfers;
+    }
+    return out;
+}
+
+double LampReports(ChildProcess& devices) {
+    devices.Say("lamps headset");
+    std::istringstream line(devices.WaitForLine("headset lamp reports ", 2s));
+    std::string word;
+    double reports = 0;
+    line >> word >> word >> word >> reports;
+    return reports;
+}
+
+// What the devices got of the client's frames: live frames (command 12) and
+// the headset's pushes of lamp reports.
+struct Delivered {
+    std::map<std::string, double> frames;
+    double lampReports = 0;
+};
+Delivered DeliveredNow(ChildProcess& keyboard, ChildProcess& others) {
+    Delivered d;
+    d.frames = CountEach(keyboard, kLiveFrameCommand, 1);
+    d.frames.merge(CountEach(others, kLiveFrameCommand, 3));
+    d.lampReports = LampReports(others);
+    return d;
+}
+
+void PrintDelivered(const Delivered& a, const Delivered& b, std::uint64_t sent, double wall) {
+    std::printf("    frames sent %.1f/s to each device; got per second:", sent / wall);
+    for (const char* model : {"keyboard", "mouse", "mousepad"})
+        std::printf(" %s %.1f,", model, (b.frames.at(model) - a.frames.at(model)) / wall);
+    std::printf(" headset %.1f pushes\n",
+                (b.lampReports - a.lampReports) / kLampReportsPerPush / wall);
+    std::fflush(stdout);
+}
+
 // A light mode set through the device API, as a script or the user's panel sets it.
 struct ModeChoice {
     const char* device;
@@ -113,6 +165,7 @@ struct State {
     bool startInTray = false;
     bool minimise = false;
     bool music = false;
+    bool sdkClient = false; // an SDK client streams Direct colours to every device
 };
 
 constexpr State kStates[] = {
@@ -158,6 +211,16 @@ constexpr State kStates[] = {
      false,
      false,
      true},
+    {"sdk-direct-minimised",
+     "minimised, an SDK client: Direct at 60/s to all four",
+     "-",
+     {},
+     {},
+     false,
+     false,
+     true,
+     false,
+     true},
 };
 
 // The family of the four that the device API does not list after a while; empty
@@ -181,7 +244,13 @@ struct RunningProgram {
     std::unique_ptr<ChildProcess> keyboard, others, program, tone;
     std::string problem;
 
+    std::uint16_t sdkPort = 0;
+
     RunningProgram(const BenchDesktop& desk, const State& s) {
+        if (s.sdkClient) {
+            sdkPort = FreeLoopbackPort();
+            desk.WriteSettings("[Sdk]\nSdkServer=on\nSdkPort=" + std::to_string(sdkPort) + "\n");
+        }
         keyboard = desk.Devices({"keyboard"});
         // A device that arrives later brings the window back from the tray.
         if (s.startInTray)
@@ -239,6 +308,15 @@ void Measure(const State& s, int seconds) {
         std::printf("%-56s skipped: %s\n", s.what, run.problem.c_str());
         return;
     }
+    SdkStreamer client(run.sdkPort);
+    if (s.sdkClient) {
+        if (const std::string why = client.Start(kSdkFramesPerSecond); !why.empty())
+            return (void)std::printf("%-56s skipped: %s\n", s.what, why.c_str());
+        std::this_thread::sleep_for(2s);
+    }
+    const Delivered delivered0 =
+        s.sdkClient ? DeliveredNow(*run.keyboard, *run.others) : Delivered{};
+    const std::uint64_t sent0 = client.Frames();
     const bool music = s.music;
     const Counts frames0 = Count(*run.keyboard, kLiveFrameCommand, 1);
     const Counts all0 = Count(*run.keyboard, "all", 1), others0 = Count(*run.others, "all", 3);
@@ -251,6 +329,9 @@ void Measure(const State& s, int seconds) {
     const Counts all1 = Count(*run.keyboard, "all", 1), others1 = Count(*run.others, "all", 3);
     const Figure f = Median(runs);
     Row(s.what, f, s.target);
+    if (s.sdkClient)
+        PrintDelivered(delivered0, DeliveredNow(*run.keyboard, *run.others),
+                       client.Frames() - sent0, wall);
     if (!music)
         return;
     const double fps = (frames1.transfers - frames0.transfers) / wall;
