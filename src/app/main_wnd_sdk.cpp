@@ -41,18 +41,15 @@ std::uint16_t CMainWnd::SdkPort() const {
     return m_sdk && m_sdk->Running() ? m_sdk->Port() : 0;
 }
 
-} // namespace kx
-
-namespace kx {
-
 SdkStatus CMainWnd::ApplySdkSettings(const SdkSettings& settings) {
     const SdkListen listen = ListenOptions(settings);
     SdkStatus status;
     status.on = settings.on;
     status.refused = listen.refused;
-    if (!listen.refused.empty())
+    if (settings.on && !listen.refused.empty())
         DebugOut::Line("the SDK server's address is not an IP address, so it stays on " +
                        listen.options.address + ": " + listen.refused);
+    // Settings that leave the address and the port keep the clients connected.
     const bool same = m_sdk && m_sdk->Running() && m_sdkStatus.address == listen.options.address &&
                       ListenOptions(m_sdkSettings).options.port == listen.options.port;
     m_sdkSettings = settings;

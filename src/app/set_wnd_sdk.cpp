@@ -5,6 +5,8 @@
 
 #include "ui/kx_ui.h"
 
+#include <algorithm>
+
 namespace kx {
 
 bool CSetWnd::SdkNotify(const ui::TNotifyUI& msg) {

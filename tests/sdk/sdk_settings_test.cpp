@@ -37,14 +37,19 @@ protected:
     }
     ~SdkSettingsTest() override { DebugOut::SetCapture(nullptr); }
 
-    // Runs `act` on the settings window once the gear button has opened it
-    // and its switch can be reached, then closes it with its close button.
+    // Runs `act` on the settings window once the gear button has opened it,
+    // it is active and its switch can be reached; then closes it with its
+    // close button.
     void InSettings(const std::function<void(ui::CPaintManagerUI&)>& act) {
         bool done = false;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             CSetWnd* set = m_wnd->SettingsWindow();
-            if (done || !set ||
+            if (set && !done && std::chrono::steady_clock::now() > end)
+                return set->Close(0); // never came up: the test fails below
+            // Keys go to the active window: the window must have come up first.
+            if (done || !set || QApplication::activeWindow() != set->GetHWND() ||
                 !WhyUnreachable(set->GetPaintManager().FindControl("sdk_server_check")).empty())
                 return;
             done = true;
@@ -80,6 +85,7 @@ TEST_F(SdkSettingsTest, TheSwitchThePortAndTheAddressTakeEffectAtOnce) {
         ASSERT_TRUE(TypeLikeAUser(port, QStringLiteral("99999")));
         EXPECT_EQ(pm.FindControl("sdk_port_edit")->GetText(), "65535");
         ASSERT_TRUE(TypeLikeAUser(port, QString::number(first)));
+        ASSERT_EQ(pm.FindControl("sdk_port_edit")->GetText(), QString::number(first));
         EXPECT_FALSE(Client(first).Connected());
 
         ASSERT_TRUE(ClickLikeAUser(power));
@@ -97,6 +103,7 @@ TEST_F(SdkSettingsTest, TheSwitchThePortAndTheAddressTakeEffectAtOnce) {
 
         ASSERT_TRUE(TypeLikeAUser(address, QStringLiteral("127.0.0.1")));
         ASSERT_TRUE(TypeLikeAUser(port, QString::number(second)));
+        ASSERT_EQ(pm.FindControl("sdk_port_edit")->GetText(), QString::number(second));
         EXPECT_EQ(Status(pm), at + std::to_string(second));
         EXPECT_FALSE(Client(first).Connected());
         EXPECT_EQ(Client(second).Count(), 1u);
