@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins
   libgl-dev
-  libjsoncpp-dev libudev-dev libcurl4-openssl-dev
+  libjsoncpp-dev libudev-dev libsystemd-dev libcurl4-openssl-dev
   libpulse-dev pulseaudio pulseaudio-utils libasound2-dev
   libx11-dev libxtst-dev libxext-dev libxcb-shm0-dev
   xvfb xauth x11-xserver-utils dbus dbus-x11

@@ -96,7 +96,7 @@ public:
     void OnDeviceArrived(int index) override;
     void OnDeviceRemoved(int index) override;
     void OnFirstPassDone() override;
-    void OnAccessDenied(const std::string& hint) override;
+    void OnAccessDenied(const hid::AccessProblem& problem) override;
 
     // Spectra and screen colours from the capture, on the UI thread (main_wnd_audio.cpp).
     void OnCopyData(audio::CopyDataKind kind, std::span<const int32_t> data) override;

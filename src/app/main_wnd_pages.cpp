@@ -553,8 +553,14 @@ void CMainWnd::ShowNoDeviceHint(bool show) {
 
 // The no-device page says why a device that is present was not opened: the
 // line under its title shows the hint (whole in the tooltip when it is cut).
-void CMainWnd::OnAccessDenied(const std::string& hint) {
-    const QString text = QString::fromStdString(hint);
+void CMainWnd::OnAccessDenied(const hid::AccessProblem& problem) {
+    const hid::AccessText& words = hid::AccessTextOf(problem.cause);
+    const QString id = QString::fromLatin1(words.id);
+    QString wording = GetPaintManager().GetText(id);
+    if (wording == id)
+        wording = QString::fromLatin1(words.english);
+    const QString text =
+        QString::fromStdString(hid::FillText(wording.toStdString(), hid::AccessHintArgs(problem)));
     if (ui::CControlUI* title = GetPaintManager().FindControl(kNoDeviceHint))
         title->SetToolTip(text);
     if (ui::CControlUI* detail = GetPaintManager().FindControl(kNoDeviceDetail)) {

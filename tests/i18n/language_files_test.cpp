@@ -491,6 +491,12 @@ TEST(LanguageFiles, FormattedTextsHoldTheirPlaceholder) {
         QStringList placeholders;
     } kFormatted[] = {
         {"message_text_16", {QStringLiteral("%d")}}, // the macro overflow count
+        // node, ids, and the rule's path or the seat
+        {"access_rule_missing_text", {"%1", "%2", "%3"}},
+        {"access_not_tagged_text", {"%1", "%2", "%3"}},
+        {"access_no_session_text", {"%1", "%2", "%3"}},
+        {"access_background_text", {"%1", "%2", "%3"}},
+        {"access_refused_text", {"%1", "%2", "%3", "%1"}},
     };
     for (const LanguageCase& language : kLanguages) {
         const LanguageFile file = ReadLanguageFile(LanguagePath(language));

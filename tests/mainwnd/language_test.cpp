@@ -73,6 +73,29 @@ TEST_F(StoredLanguageTest, TheStoredChoiceWinsOverTheSession) {
     EXPECT_EQ(StoredLanguage(SettingsFile()).toInt(), 1041);
 }
 
+// Why a device that is present stays closed, told on the no-device page in
+// the window's language with the node's own facts filled in.
+class AccessHintTest : public test::MainWndTest {
+protected:
+    AccessHintTest() : MainWndTest(1031, {}, {}, "de_DE.UTF-8") {}
+};
+
+TEST_F(AccessHintTest, TheNoDevicePageSaysWhyInTheWindowsLanguage) {
+    hid::AccessProblem problem;
+    problem.node = "/dev/hidraw3";
+    problem.vendorId = 0x320f;
+    problem.productId = 0x5055;
+    problem.cause = hid::AccessCause::SessionInBackground;
+    problem.detail = "seat0";
+    m_wnd->OnAccessDenied(problem);
+    ui::CControlUI* detail = m_wnd->GetPaintManager().FindControl("no_device_hint");
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->GetText().toStdString(),
+              "Keine Berechtigung, /dev/hidraw3 (320f:5055) zu öffnen: Das Gerät gehört der "
+              "aktiven Sitzung an seat0, und Ihre läuft im Hintergrund. Wechseln Sie zu Ihrer "
+              "Sitzung.");
+}
+
 // --- chosen in the settings window --------------------------------------------------
 
 struct Choice {

@@ -23,6 +23,7 @@ using Clock = std::chrono::steady_clock;
 namespace desc = emu::descriptors;
 
 constexpr const char* kNode = "/dev/hidraw3";
+constexpr const char* kRuleCopy = "/opt/kx/data/udev/60-kestrelix.rules";
 constexpr uint32_t kShortTimeout = 300;
 
 std::vector<uint8_t> Command(uint8_t code) {
@@ -39,7 +40,10 @@ std::vector<uint8_t> Consumer(uint16_t usage) {
 class HidrawBackendTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto backend = std::make_unique<HidrawBackend>(kernel);
+        // No rule installed, a copy of it at hand (the causes have their own test).
+        auto backend = std::make_unique<HidrawBackend>(kernel, [](const HidrawNodeInfo&) {
+            return AccessFacts{"", kRuleCopy};
+        });
         m_backend = backend.get();
         system.Add(std::move(backend));
         // The command collection answers every command with its echo.
@@ -121,7 +125,7 @@ TEST_F(HidrawBackendTest, PermissionFailureIsToldOnceWithTheRuleToInstall) {
     EXPECT_EQ(RunListDevices(system, out, err), 1);
     EXPECT_EQ(out.str(), "") << "nothing could be opened";
     const std::string told = err.str();
-    for (const char* part : {kNode, "320f:5055", kUdevRulePath, "/etc/udev/rules.d/",
+    for (const char* part : {kNode, "320f:5055", kRuleCopy, "/etc/udev/rules.d/",
                              "udevadm control --reload", "replug"})
         EXPECT_NE(told.find(part), std::string::npos) << part << " in: " << told;
     EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << "one line per node";
@@ -129,7 +133,7 @@ TEST_F(HidrawBackendTest, PermissionFailureIsToldOnceWithTheRuleToInstall) {
     CHidDevice again(system);
     EXPECT_FALSE(again.Open(PathOf(kNode, 4), true, true, true, false));
     const auto logged = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
-        return l.find(kUdevRulePath) != std::string::npos;
+        return l.find(kRuleCopy) != std::string::npos;
     });
     EXPECT_EQ(logged, 1) << "the debug output tells it once";
 
@@ -146,7 +150,9 @@ public:
     void OnDeviceArrived(int) override {}
     void OnDeviceRemoved(int) override {}
     void OnFirstPassDone() override { firstPass = true; }
-    void OnAccessDenied(const std::string& hint) override { hints.push_back(hint); }
+    void OnAccessDenied(const AccessProblem& problem) override {
+        hints.push_back(AccessHint(problem));
+    }
     bool firstPass = false;
     std::vector<std::string> hints;
 };

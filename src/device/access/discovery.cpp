@@ -124,9 +124,7 @@ void Discovery::TellAccessProblems() {
         present.insert(problem.node);
         if (!m_toldDenied.insert(problem.node).second)
             continue;
-        m_queue.Post([listener = &m_listener, hint = hid::AccessHint(problem)] {
-            listener->OnAccessDenied(hint);
-        });
+        m_queue.Post([listener = &m_listener, problem] { listener->OnAccessDenied(problem); });
     }
     std::erase_if(m_toldDenied, [&](const std::string& node) { return !present.count(node); });
 }

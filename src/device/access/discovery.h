@@ -25,8 +25,8 @@ public:
     // The first pass that enumerated has finished (sent once, without waiting).
     virtual void OnFirstPassDone() = 0;
     // A supported collection is present but may not be opened: told once per
-    // node (without waiting), with what the user can do about it.
-    virtual void OnAccessDenied(const std::string& /*hint*/) {}
+    // node (without waiting), with why (hid::AccessHint words it).
+    virtual void OnAccessDenied(const hid::AccessProblem& /*problem*/) {}
 };
 
 class Discovery {

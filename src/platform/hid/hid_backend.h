@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/hid/access_cause.h"
 #include "platform/hid/change_watch.h"
 
 namespace kx::hid {
@@ -51,17 +52,18 @@ public:
                            int abortFd) = 0;
 };
 
-// A collection that is present but whose node the user may not open.
+// A collection that is present but whose node the user may not open, and why.
 struct AccessProblem {
     std::string node; // "/dev/hidraw3"
     uint16_t vendorId = 0;
     uint16_t productId = 0;
+    AccessCause cause = AccessCause::Refused;
+    std::string detail; // what the cause's message names (AccessDetail)
 };
 
-// The udev rule that grants access, as shipped in the source tree.
-inline constexpr const char* kUdevRulePath = "data/udev/60-kestrelix.rules";
-
-// What to tell the user: the node and how to grant access to it.
+// The values of the cause's message: node, ids, detail.
+std::vector<std::string> AccessHintArgs(const AccessProblem& problem);
+// What to tell the user, in English: the node, what is wrong and how to mend it.
 std::string AccessHint(const AccessProblem& problem);
 
 class HidBackend {

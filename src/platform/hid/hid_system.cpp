@@ -45,11 +45,14 @@ bool HidSystem::AccessDenied(const std::string& path) const {
     return backend && backend->AccessDenied(path);
 }
 
-std::string AccessHint(const AccessProblem& problem) {
+std::vector<std::string> AccessHintArgs(const AccessProblem& problem) {
     char ids[16];
     std::snprintf(ids, sizeof ids, "%04x:%04x", problem.vendorId, problem.productId);
-    return "No permission to open " + problem.node + " (" + ids + "). Install " + kUdevRulePath +
-           " into /etc/udev/rules.d/, run \"sudo udevadm control --reload\" and replug the device.";
+    return {problem.node, ids, problem.detail};
+}
+
+std::string AccessHint(const AccessProblem& problem) {
+    return FillText(AccessTextOf(problem.cause).english, AccessHintArgs(problem));
 }
 
 bool HidSystem::Probe(const std::string& path) const {

@@ -1,6 +1,7 @@
 #include "platform/hid/hidraw_backend.h"
 
 #include "platform/debug_out.h"
+#include "platform/hid/access_facts.h"
 #include "platform/hid/hidraw_connection.h"
 #include "platform/hid/report_descriptor.h"
 
@@ -193,17 +194,32 @@ bool HidrawBackend::AccessDenied(const std::string& path) const {
     return m_denied.count(SplitPath(path).node) != 0;
 }
 
+AccessFacts SystemNodeAccessFacts(const HidrawNodeInfo& node) {
+    return SystemAccessFacts(node.accessTagged, node.seat);
+}
+
 void HidrawBackend::NoteDenied(const std::string& node, const std::string& path) {
-    AccessProblem problem{node, 0, 0};
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_denied.count(node))
+            return; // told already
+    }
+    AccessProblem problem;
+    problem.node = node;
     unsigned vendor = 0, product = 0;
     if (std::sscanf(SplitPath(path).identity.c_str(), "vid_%4x&pid_%4x", &vendor, &product) == 2) {
         problem.vendorId = static_cast<uint16_t>(vendor);
         problem.productId = static_cast<uint16_t>(product);
     }
+    HidrawNodeInfo info;
+    m_kernel->NodeInfo(node, false, info); // untagged and seat0 when it cannot tell
+    const AccessFacts facts = m_facts(info);
+    problem.cause = DiagnoseAccess(facts);
+    problem.detail = AccessDetail(problem.cause, facts);
     {
         std::lock_guard lock(m_mutex);
         if (!m_denied.emplace(node, problem).second)
-            return; // told already
+            return;
     }
     DebugOut::Line(AccessHint(problem));
 }

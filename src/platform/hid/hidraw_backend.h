@@ -8,16 +8,23 @@
 #include "platform/hid/hid_backend.h"
 #include "platform/hid/hidraw_kernel.h"
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
 
 namespace kx::hid {
 
+// The facts behind a refused open of a node, from what the kernel told of it.
+using AccessFactsSource = std::function<AccessFacts(const HidrawNodeInfo& node)>;
+AccessFacts SystemNodeAccessFacts(const HidrawNodeInfo& node);
+
 class HidrawBackend : public HidBackend {
 public:
     HidrawBackend() : HidrawBackend(SystemHidrawKernel()) {}
-    explicit HidrawBackend(std::shared_ptr<HidrawKernel> kernel) : m_kernel(std::move(kernel)) {}
+    explicit HidrawBackend(std::shared_ptr<HidrawKernel> kernel,
+                           AccessFactsSource facts = SystemNodeAccessFacts)
+        : m_kernel(std::move(kernel)), m_facts(std::move(facts)) {}
 
     const char* Name() const override { return "hidraw"; }
     bool Enumerate(std::vector<std::string>& paths) override;
@@ -34,6 +41,7 @@ private:
                       const std::string& error);
 
     std::shared_ptr<HidrawKernel> m_kernel;
+    AccessFactsSource m_facts;
     mutable std::mutex m_mutex;
     std::map<std::string, AccessProblem> m_denied; // by node; each told once
     std::set<std::string> m_rejected;              // HID devices whose descriptor was refused

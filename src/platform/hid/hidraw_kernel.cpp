@@ -36,6 +36,9 @@ bool ReadUdevInfo(udev_device* hidraw, bool withDescriptor, HidrawNodeInfo& info
     if (udev_device* intf =
             udev_device_get_parent_with_subsystem_devtype(hidraw, "usb", "usb_interface"))
         info.interfaceNo = static_cast<int>(HexAttr(intf, "bInterfaceNumber"));
+    info.accessTagged = udev_device_has_tag(hidraw, "uaccess") > 0;
+    const char* seat = udev_device_get_property_value(hidraw, "ID_SEAT");
+    info.seat = seat ? seat : "";
     info.version = static_cast<uint16_t>(HexAttr(
         udev_device_get_parent_with_subsystem_devtype(hidraw, "usb", "usb_device"), "bcdDevice"));
     if (withDescriptor) {

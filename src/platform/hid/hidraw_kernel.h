@@ -24,6 +24,8 @@ struct HidrawNodeInfo {
     // device from the one that had the node number before.
     std::string hidName;
     std::vector<uint8_t> descriptor; // filled only when asked for
+    bool accessTagged = false;       // udev tagged the node "uaccess"
+    std::string seat;                // its seat when udev assigned one (else seat0)
 };
 
 class HidrawKernel {
