@@ -69,7 +69,11 @@ vdev_stop() {
 }
 
 # Kernel-side nodes of the gadgets: hidraw_count N waits for N nodes.
-hidraw_count() { [ "$(ls /dev/hidraw* 2>/dev/null | wc -l)" -eq "$1" ]; }
+# (A glob, not ls: with nullglob an ls of no nodes would list the folder.)
+hidraw_count() {
+  local nodes=(/dev/hidraw*)
+  [ ${#nodes[@]} -eq "$1" ]
+}
 
 kestrelix() { timeout 60 "$KX_BIN/kestrelix" "$@"; }
 

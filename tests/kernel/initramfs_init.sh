@@ -30,6 +30,8 @@ if [ "$group" = systemd ]; then
         e2scrub_reap.service apt-daily.timer apt-daily-upgrade.timer man-db.timer; do
         ln -sf /dev/null $units/$unit
     done
+    # The seat logins need logind's sessions, not a user manager for each.
+    ln -sf /dev/null $units/user@.service
     cat >$units/kx-test.target <<UNIT
 [Unit]
 Description=Kestrelix kernel tests
