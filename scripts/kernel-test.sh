@@ -5,7 +5,8 @@
 # One boot per scenario group; every scenario prints one PASS/FAIL line.
 # Usage: kernel-test.sh BUILD_DIR [GROUP...]   (groups: plain systemd)
 # KX_KERNEL_TEST_ONLY=WORD runs only the scenario files whose name has WORD;
-# KX_KERNEL_TEST_TRACE=1 traces them into out-GROUP/guest.log.
+# KX_KERNEL_TEST_TRACE=1 traces them into out-GROUP/guest.log;
+# KX_KERNEL_BOOT_BUDGET=SECONDS allows a slower boot (120 s).
 # Exit: 0 all passed, 1 a scenario failed, 77 skipped (the reason printed).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,7 +21,6 @@ build=$(cd "${1:?usage: kernel-test.sh [--ctest] BUILD_DIR [GROUP...]}" && pwd)
 shift
 groups=("$@")
 [ ${#groups[@]} -gt 0 ] || groups=(plain systemd)
-boot_timeout=${KX_KERNEL_TEST_TIMEOUT:-200} # seconds per group, boot included
 
 skip() {
   echo "kernel-test: SKIP: $*"
@@ -82,6 +82,70 @@ install -m 755 "$root/tests/kernel/initramfs_init.sh" "$stage/init"
 
 (cd "$stage" && find . | cpio -o -H newc --quiet) >"$initramfs"
 
+# Time-outs. Each scenario names its budget ("# Budget: N s", measured on a
+# quiet machine with room to spare); the host stretches it by how much slower
+# than on a quiet machine the guest booted (up to max_stretch times), so a
+# loaded machine gets more time and a hung scenario is still caught, by name.
+boot_budget=${KX_KERNEL_BOOT_BUDGET:-120} # seconds to the guest's first line
+max_stretch=3
+declare -A quiet_boot=([plain]=3 [systemd]=8) # seconds, on a quiet machine
+setup_budget=30                               # the modules, before the first scenario
+poweroff_budget=30
+# The VM's processors: no more than the host has, TCG runs one thread each.
+cpus=$(nproc)
+[ "$cpus" -le 4 ] || cpus=4
+
+budget_of() {
+  local n
+  n=$(sed -n 's/^# Budget: \([0-9]*\) s$/\1/p' "$root/tests/kernel/scenarios/$1.sh" 2>/dev/null)
+  echo "${n:-60}"
+}
+# group_cap GROUP: the most the group's VM may take in all.
+group_cap() {
+  local total=$((boot_budget + setup_budget + poweroff_budget)) f
+  for f in "$root"/tests/kernel/scenarios/{"$1",any}-*.sh; do
+    total=$((total + $(budget_of "$(basename "$f" .sh)") * max_stretch))
+  done
+  echo $total
+}
+
+# watch_group VM_PID OUT GROUP: ends the VM when the boot, the setup, a
+# scenario or the power-off overruns its time, and writes which to OUT/overrun.
+watch_group() {
+  local vm=$1 out=$2 group=$3 phase=boot deadline=$((SECONDS + boot_budget)) stretch=100
+  local booted last now
+  while kill -0 "$vm" 2>/dev/null; do
+    sleep 1
+    now=$SECONDS
+    if [ "$phase" = boot ] && booted=$(awk '$1 == "BOOTED" { print $2 }' "$out/results" 2>/dev/null) &&
+      [ -n "$booted" ]; then
+      # In hundredths: the boot's slowness against a quiet machine's.
+      stretch=$(awk -v b="$booted" -v q="${quiet_boot[$group]}" -v m=$max_stretch \
+        'BEGIN { s = b / q; if (s < 1) s = 1; if (s > m) s = m; printf "%d", s * 100 }')
+      echo "booted in ${booted}s: budgets stretched $((stretch / 100)).$((stretch % 100 / 10))x" >"$out/stretch"
+      phase=setup deadline=$((now + setup_budget * stretch / 100))
+    fi
+    last=$(awk '$1 == "START" { s = $2 } $1 == "DONE" { s = "DONE" } END { print s }' "$out/results" 2>/dev/null)
+    if [ -n "$last" ] && [ "$last" != "$phase" ] && [ "$phase" != boot ]; then
+      phase=$last
+      if [ "$phase" = DONE ]; then
+        deadline=$((now + poweroff_budget))
+      else
+        deadline=$((now + $(budget_of "$phase") * stretch / 100))
+      fi
+    fi
+    [ "$now" -le "$deadline" ] && continue
+    case $phase in
+    boot) echo "the guest did not start its scenarios within ${boot_budget}s" ;;
+    setup) echo "the guest's setup (modules, configfs) ran out of time" ;;
+    DONE) echo "the VM did not power off within ${poweroff_budget}s of its last scenario" ;;
+    *) echo "scenario $phase ran out of its time ($(budget_of "$phase")s budget, stretched $((stretch / 100)).$((stretch % 100 / 10))x)" ;;
+    esac >"$out/overrun"
+    kill -TERM "$vm" 2>/dev/null
+    return
+  done
+}
+
 run_group() {
   local group=$1 out=$work/out-$1
   rm -rf "$out"
@@ -92,18 +156,24 @@ KX_BIN=$build/bin
 KX_ONLY=${KX_KERNEL_TEST_ONLY:-}
 KX_TRACE=${KX_KERNEL_TEST_TRACE:-}
 ENV
-  local start=$SECONDS rc=0 unit=
+  local start=$SECONDS rc=0 unit= cap
   [ "$group" = systemd ] && unit=systemd.unit=kx-test.target
-  timeout --kill-after=10 "$boot_timeout" "$qemu" -accel tcg,thread=multi -cpu max -m 2048 \
-    -smp 4 -nographic -no-reboot -nic none -kernel "$vmlinux" -initrd "$initramfs" \
+  cap=$(group_cap "$group")
+  timeout --kill-after=10 "$cap" "$qemu" -accel tcg,thread=multi -cpu max -m 2048 \
+    -smp "$cpus" -nographic -no-reboot -nic none -kernel "$vmlinux" -initrd "$initramfs" \
     -append "console=ttyS0 quiet panic=-1 kx.init=$root/tests/kernel/guest.sh kx.group=$group $unit" \
     -virtfs local,path=/,mount_tag=root,security_model=none,readonly=on,multidevs=remap \
     -virtfs local,path="$out",mount_tag=out,security_model=none,multidevs=remap \
-    </dev/null >"$out/console.log" 2>&1 || rc=$?
+    </dev/null >"$out/console.log" 2>&1 &
+  local vm=$!
+  watch_group "$vm" "$out" "$group"
+  wait "$vm" || rc=$?
   local took=$((SECONDS - start))
-  [ -f "$out/results" ] && cat "$out/results"
-  if [ $rc -eq 124 ] || [ $rc -eq 137 ]; then
-    echo "FAIL $group: the VM did not finish within ${boot_timeout}s"
+  [ -f "$out/results" ] && grep -v '^START' "$out/results"
+  if [ -s "$out/overrun" ]; then
+    echo "FAIL $group: $(cat "$out/overrun")"
+  elif [ $rc -eq 124 ] || [ $rc -eq 137 ]; then
+    echo "FAIL $group: the VM did not finish within ${cap}s"
   fi
   if ! grep -q '^DONE' "$out/results" 2>/dev/null; then
     echo "FAIL $group: the guest did not finish its scenarios; the console's end:"
@@ -111,7 +181,7 @@ ENV
     [ -f "$out/guest.log" ] && tail -n 30 "$out/guest.log" | sed 's/^/    /'
     return 1
   fi
-  echo "group $group: ${took}s in all"
+  echo "group $group: ${took}s in all ($(cat "$out/stretch" 2>/dev/null))"
   ! grep -q '^FAIL' "$out/results"
 }
 

@@ -1,8 +1,8 @@
 #!/bin/bash
 # Inside the test VM: sets the machine up for its group and runs the group's
 # scenarios. Each scenario appends one "PASS name: ..." or "FAIL name: ..."
-# line to /kx-out/results; "DONE" ends a complete run. As PID 1 (group
-# plain) it also powers the VM off.
+# line to /kx-out/results after a "START name" line; "DONE" ends a complete
+# run. As PID 1 (group plain) it also powers the VM off.
 # Usage: guest.sh plain|systemd
 set -uo pipefail
 shopt -s nullglob
@@ -16,15 +16,15 @@ exec >>$out/guest.log 2>&1
 result() { echo "$1 $2: $3" >>$out/results; echo "$1 $2: $3"; }
 uptime_s() { cut -d' ' -f1 /proc/uptime; }
 
-# wait_for SECONDS COMMAND...: true once COMMAND succeeds.
+# wait_for SECONDS COMMAND...: true once COMMAND succeeds. Counted on the
+# clock, not in tries: on a loaded host one try can take longer than its pause.
 wait_for() {
-  local limit=$(($1 * 10))
+  local end=$((SECONDS + $1))
   shift
-  for ((i = 0; i < limit; i++)); do
-    "$@" >/dev/null 2>&1 && return 0
+  until "$@" >/dev/null 2>&1; do
+    [ $SECONDS -lt "$end" ] || return 1
     sleep 0.1
   done
-  return 1
 }
 
 setup_machine() {
@@ -100,6 +100,8 @@ else
   for scenario in "$KX_SRC"/tests/kernel/scenarios/{"$group",any}-*.sh; do
     [[ $(basename "$scenario") == *${KX_ONLY:-}* ]] || continue
     start=$(uptime_s)
+    # The host holds each scenario to its budget from this line on.
+    echo "START $(basename "$scenario" .sh) $start" >>$out/results
     # A scenario that breaks off must not take PID 1 with it.
     # shellcheck disable=SC1090
     (

@@ -1,3 +1,4 @@
+# Budget: 45 s
 # Unplugged in the middle of a write, the keyboard's write fails (it is not
 # reported as done), the program notices the removal; replugged, it connects
 # again and takes a write. Runs in both groups: without udevd and with it.

@@ -1,3 +1,4 @@
+# Budget: 60 s
 # --list-devices and --probe of all six products on the real hidraw nodes:
 # the same entries (ids, interface, collection, type, role) and the same
 # answers as over the virtual bus, and hidraw paths of the expected form.

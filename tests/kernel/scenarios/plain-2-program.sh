@@ -1,3 +1,4 @@
+# Budget: 45 s
 # The whole program connects to each family on the real hidraw nodes; a light
 # change through the device API lands in the firmware's memory, and one the
 # device refuses is reported as refused and leaves the memory as it was.

@@ -1,3 +1,4 @@
+# Budget: 60 s
 # Events on every device's notification collection while command exchanges
 # run on its command collection, and on the keyboard typing floods the key
 # collections that share its interface: no exchange fails, no event is lost.

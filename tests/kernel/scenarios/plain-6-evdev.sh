@@ -1,3 +1,4 @@
+# Budget: 20 s
 # The keyboard's own key interface as the input layer gives it to a Wayland
 # recorder: its event node, found by the product's ids, carries the keys typed.
 evdev_detail="no keyboard"
