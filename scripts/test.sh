@@ -10,4 +10,7 @@ if [ "${1:-}" = "--sanitize" ]; then
   export UBSAN_OPTIONS="print_stacktrace=1"
 fi
 cd "$dir"
+# The real-kernel tests (a VM under TCG, about two minutes) run in the default
+# build; the sanitizer build does not register them.
+export KX_KERNEL_TESTS=${KX_KERNEL_TESTS:-1}
 ctest --output-on-failure --timeout 300 -j "$(nproc)"
