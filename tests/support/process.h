@@ -109,6 +109,7 @@ public:
         (void)!write(m_stdin, text.data(), text.size());
     }
     bool Running() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
     bool Signal(int signal) const { return m_pid > 0 && kill(m_pid, signal) == 0; }
     // The wait status once the program has ended, or -1 if it still runs
     // after `ms`; what was the program is then no longer signalled or waited for.
