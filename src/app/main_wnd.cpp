@@ -1,5 +1,6 @@
 #include "app/main_wnd.h"
 
+#include "app/auto_profiles.h"
 #include "app/control_creation.h"
 #include "app/device_bus.h"
 #include "app/hook_dispatch.h"
@@ -99,6 +100,7 @@ void CMainWnd::Startup() {
                               DevicePages()[kPageMousePad].productId, kTypeMousePad, 0));
     UpdateConnectedState();
     StartLightSync();
+    StartAutoProfiles();
     // Start-up hides the window; the first discovery pass shows it.
     ShowWindow(false);
     m_sleep = std::make_unique<SleepWatcher>(
@@ -193,6 +195,8 @@ void CMainWnd::StopThreads() {
     m_stopped = true;
     m_deviceBus.reset(); // scripts no longer reach pages that are stopping
     m_sdk.reset();       // nor do SDK clients
+    m_ruleSwitch.reset();
+    m_autoProfiles.reset();
     // Closing the queue first releases a discovery hand-off waiting on us, so
     // joining the discovery thread is bounded by one pass.
     m_calls.Close();

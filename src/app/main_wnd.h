@@ -12,6 +12,7 @@
 #include "app/window_messages.h"
 #include "audio/audio_blocks.h"
 #include "device/access/discovery.h"
+#include "platform/desktop/program_watch.h"
 #include "profile/light_setting.h"
 #include "profile/music_presets.h"
 #include "profile/profile_list.h"
@@ -23,8 +24,10 @@
 #include <QDBusConnection>
 #include <QFileDialog>
 #include <QPointer>
+#include <QTimer>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -65,6 +68,7 @@ class CMsgWnd;
 class LanguageService;
 enum class MsgButtons;
 class SleepWatcher;
+class AutoProfiles;
 
 // Timers of the main window.
 namespace mainwnd_timer {
@@ -233,6 +237,13 @@ public:
     panels::CColorSelectWnd* ColorPicker() const { return m_colorPicker; }
     MusicWnd* MusicWindow() const { return m_musicWnd; } // while it is open
 
+    // --- Automatic profiles (main_wnd_rules.cpp) --------------------------------
+    // How the programs in use are watched; set before Create.
+    void SetProgramWatchKind(desktop::WatchKind kind);
+    AutoProfiles* AutomaticProfiles() const;
+    // The rule the device follows now (its index), or -1.
+    int ActiveRuleOf(const model::CCorvantaUSBDevice* device) const;
+
 private:
     struct Route;
     static const std::vector<Route>& Routes();
@@ -372,6 +383,16 @@ private:
     bool StillSelected(const model::CCorvantaUSBDevice* device) const;
     void ShowFormattedMessage(const char* textId, int value);
     QString PickProfileFile(bool save);
+    struct RuleState {
+        std::string handUuid; // the profile the user chose by hand
+        int activeRule = -1;
+        bool handWins = false; // a hand switch while the rule held
+        bool switchPending = false;
+    };
+    void StartAutoProfiles();
+    void ApplyProfileRules();
+    void RunRuleSwitches();
+    void NoteHandSwitch(model::CCorvantaUSBDevice* device);
 
     const hid::HidSystem& m_hid;
     KnownDeviceList m_known;
@@ -432,6 +453,10 @@ private:
     bool m_noTrayTold = false;
     QString m_noticeBus;
     CMainPage m_mainPage;
+    desktop::WatchKind m_watchKind = desktop::WatchKind::Auto;
+    std::unique_ptr<AutoProfiles> m_autoProfiles;
+    std::map<const model::CCorvantaUSBDevice*, RuleState> m_ruleStates;
+    std::unique_ptr<QTimer> m_ruleSwitch;
 };
 
 } // namespace kx

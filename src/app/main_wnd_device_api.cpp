@@ -141,6 +141,7 @@ api::Outcome CMainWnd::SelectProfile(int index, int profile) {
             QStringLiteral("profile %1: the profiles are 0 to %2").arg(profile).arg(count - 1));
     panel->SelectProfile(profile, false);
     SwitchProfile(device, panel);
+    NoteHandSwitch(device);
     return std::nullopt;
 }
 

@@ -212,8 +212,10 @@ void CMainWnd::OnProfileButton(ui::TNotifyUI&, int action) {
 void CMainWnd::OnProfileSwitchTimer() {
     m_profileSwitchPending = false;
     model::CCorvantaUSBDevice* device = SelectedDevice();
-    if (panels::CDeviceProfileUI* panel = ProfilePanelOf(device))
+    if (panels::CDeviceProfileUI* panel = ProfilePanelOf(device)) {
         SwitchProfile(device, panel);
+        NoteHandSwitch(device);
+    }
 }
 
 void CMainWnd::SwitchProfile(model::CCorvantaUSBDevice* device, panels::CDeviceProfileUI* panel) {
