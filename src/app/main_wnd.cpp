@@ -7,6 +7,7 @@
 #include "app/main_wnd_parts.h"
 #include "app/msg_wnd.h"
 #include "app/program_bus.h"
+#include "app/rules_wnd.h"
 #include "app/sdk_bridge.h"
 #include "app/sleep_watcher.h"
 #include "audio/audio_recor_impl.h"

@@ -69,6 +69,7 @@ class LanguageService;
 enum class MsgButtons;
 class SleepWatcher;
 class AutoProfiles;
+class RulesWnd;
 
 // Timers of the main window.
 namespace mainwnd_timer {
@@ -243,6 +244,10 @@ public:
     AutoProfiles* AutomaticProfiles() const;
     // The rule the device follows now (its index), or -1.
     int ActiveRuleOf(const model::CCorvantaUSBDevice* device) const;
+    // The rules window, for a new rule of this family and profile; while open (may be null).
+    void OpenRulesWindow(const std::string& family, const std::string& profile);
+    RulesWnd* RulesWindow() const;
+    void CloseRulesWindow();
 
 private:
     struct Route;
@@ -393,6 +398,7 @@ private:
     void ApplyProfileRules();
     void RunRuleSwitches();
     void NoteHandSwitch(model::CCorvantaUSBDevice* device);
+    void OnLinkToProgram(ui::TNotifyUI& msg, int);
 
     const hid::HidSystem& m_hid;
     KnownDeviceList m_known;
@@ -457,6 +463,7 @@ private:
     std::unique_ptr<AutoProfiles> m_autoProfiles;
     std::map<const model::CCorvantaUSBDevice*, RuleState> m_ruleStates;
     std::unique_ptr<QTimer> m_ruleSwitch;
+    std::unique_ptr<RulesWnd> m_rulesWnd;
 };
 
 } // namespace kx

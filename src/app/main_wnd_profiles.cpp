@@ -51,6 +51,7 @@ std::vector<CMainWnd::Route> CMainWnd::ProfileRoutes() {
         {"click", "device_export_btn", false, true, kExport, &W::OnProfileButton},
         {"click", "profile_fun_spread_btn", false, true, kSpread, &W::OnProfileButton},
         {"click", "default_btn", false, true, kDefault, &W::OnProfileButton},
+        {"click", "device_link_btn", false, true, 0, &W::OnLinkToProgram},
         {"click", "reset_repeat_btn", false, true, 0, &W::OnSystemSetting},
         {"selectchanged", "polling_rate_option_", true, true, 0, &W::OnSystemSetting},
         {"selectchanged", "repeat_delay_check_", true, true, 0, &W::OnSystemSetting},

@@ -6,10 +6,12 @@
 #include "app/main_wnd.h"
 
 #include "app/auto_profiles.h"
+#include "app/rules_wnd.h"
 #include "device/model/base/corvanta_usb_device.h"
 #include "panels/device_option_ui.h"
 #include "panels/device_profile_ui.h"
 #include "platform/debug_out.h"
+#include "ui/kx_ui.h"
 
 #include <QTimer>
 #include <algorithm>
@@ -103,6 +105,73 @@ void CMainWnd::ApplyProfileRules() {
         state.switchPending = true;
         m_ruleSwitch->start(); // several changes within the interval switch once
     }
+    if (RulesWnd* open = RulesWindow())
+        open->Refresh();
+}
+
+static std::vector<std::string> FamilyProfiles(const CMainWnd& wnd, const std::string& family) {
+    for (const PageFamily& p : kPageFamilies)
+        if (family == p.family)
+            for (model::CCorvantaUSBDevice* device : wnd.Family(p.page))
+                if (panels::CDeviceProfileUI* panel = wnd.ProfilePanelOf(device))
+                    return panel->GetProfileNames();
+    return {};
+}
+
+void CMainWnd::OnLinkToProgram(ui::TNotifyUI&, int) {
+    model::CCorvantaUSBDevice* device = SelectedDevice();
+    panels::CDeviceProfileUI* panel = ProfilePanelOf(device);
+    if (!device || !panel)
+        return;
+    const std::vector<std::string> names = panel->GetProfileNames();
+    const int selected = panel->GetSelectedProfile();
+    OpenRulesWindow(FamilyOf(*device), selected >= 0 && selected < static_cast<int>(names.size())
+                                           ? names[static_cast<std::size_t>(selected)]
+                                           : std::string());
+}
+
+void CMainWnd::OpenRulesWindow(const std::string& family, const std::string& profile) {
+    if (!m_autoProfiles)
+        return;
+    if (RulesWnd* open = RulesWindow()) {
+        open->BringToFront();
+        return;
+    }
+    RulesWnd::Setup setup;
+    setup.rules = m_autoProfiles.get();
+    setup.profilesOf = [this](const std::string& f) { return FamilyProfiles(*this, f); };
+    setup.activeRules = [this] {
+        std::vector<int> active;
+        for (const auto& [device, state] : m_ruleStates)
+            if (ActiveRuleOf(device) >= 0)
+                active.push_back(state.activeRule);
+        return active;
+    };
+    setup.pickFile = [this] {
+        if (m_pickFile)
+            return m_pickFile(false);
+        return ui::PickFile(m_rulesWnd ? m_rulesWnd->GetHWND() : GetHWND(),
+                            ui::FileDialogMode::Open, QString(), &m_fileDialog);
+    };
+    setup.family = family;
+    setup.profile = profile;
+    m_rulesWnd = std::make_unique<RulesWnd>(GetPaintManager().GetResourceContext(), setup);
+    if (!m_rulesWnd->Create(GetHWND(), QStringLiteral("  "), ui::wndstyle::kTool)) {
+        m_rulesWnd.reset();
+        return;
+    }
+    m_rulesWnd->GetPaintManager().SetDPI(GetPaintManager().GetDPI());
+    m_rulesWnd->CenterWindow();
+    m_rulesWnd->ShowWindow(true);
+}
+
+RulesWnd* CMainWnd::RulesWindow() const {
+    return m_rulesWnd && m_rulesWnd->IsWindow() ? m_rulesWnd.get() : nullptr;
+}
+
+void CMainWnd::CloseRulesWindow() {
+    if (RulesWnd* open = RulesWindow())
+        open->Close(0);
 }
 
 void CMainWnd::RunRuleSwitches() {

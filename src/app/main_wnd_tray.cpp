@@ -106,6 +106,7 @@ void CMainWnd::CloseChildWindows() {
         m_colorPicker->Close(0);
     if (m_fileDialog)
         m_fileDialog->reject();
+    CloseRulesWindow();
 }
 
 } // namespace kx

@@ -5,12 +5,15 @@
 #include "main_wnd_fixture.h"
 
 #include "app/auto_profiles.h"
+#include "app/rules_wnd.h"
 #include "device/model/mouse/corvanta_mouse_device.h"
 #include "device/protocol/mouse_defs.h"
 #include "panels/device_profile_ui.h"
+#include "platform/app_paths.h"
 #include "profile/json_helpers.h"
 #include "support/user_input.h"
 #include "support/x_desktop.h"
+#include "ui/list_ui.h"
 
 namespace kx::test {
 namespace {
@@ -204,6 +207,145 @@ TEST_F(AutoProfilesTest, NoRuleNoWatch) {
     Focus(m_racer);
     QTest::qWait(600);
     EXPECT_TRUE(On(0, 0));
+}
+
+class RulesWindowTest : public AutoProfilesTest {
+protected:
+    ui::CControlUI* InRules(const char* name) const {
+        return m_wnd->RulesWindow()->GetPaintManager().FindControl(QString::fromLatin1(name));
+    }
+    ui::CComboUI* RulesCombo(const char* name) const {
+        return dynamic_cast<ui::CComboUI*>(InRules(name));
+    }
+    ui::CListUI* RulesList(const char* name) const {
+        return dynamic_cast<ui::CListUI*>(InRules(name));
+    }
+    void ClickPage(const char* name) {
+        ui::CControlUI* c =
+            m_wnd->GetPaintManager().FindSubControlByName(Keyboard(), QString::fromLatin1(name));
+        ASSERT_TRUE(ClickLikeAUser(c)) << name;
+        QCoreApplication::processEvents();
+    }
+    void ClickRules(const char* name) {
+        ASSERT_TRUE(ClickLikeAUser(InRules(name))) << name;
+        QCoreApplication::processEvents();
+    }
+    // The row of the list with this text, turned into view with the wheel and clicked.
+    ::testing::AssertionResult PickRow(ui::CListUI* list, const std::function<bool(QString)>& is) {
+        ui::CControlUI* row = nullptr;
+        for (int i = 0; i < list->GetCount() && !row; ++i)
+            if (is(list->GetItemAt(i)->GetText()))
+                row = list->GetItemAt(i);
+        if (!row)
+            return ::testing::AssertionFailure() << "no such row";
+        const QPoint centre = list->rect().center();
+        for (int turns = 0; turns < list->GetCount() && !WhyUnreachable(row).empty(); ++turns) {
+            const bool down = row->mapTo(list, QPoint(0, 0)).y() > centre.y();
+            QWheelEvent wheel(QPointF(centre), QPointF(list->mapToGlobal(centre)), QPoint(),
+                              QPoint(0, down ? -120 : 120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(list, &wheel);
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::processEvents();
+        return ClickLikeAUser(row);
+    }
+    void OpenFromThePage() {
+        Focus(m_notes);
+        if (!Entry()->IsEntrySelected()) {
+            ASSERT_TRUE(ClickLikeAUser(Entry()));
+        }
+        ASSERT_TRUE(WaitUntil([this] { return Entry()->IsEntrySelected(); }));
+        ClickPage("profile_fun_spread_btn");
+        ClickPage("device_link_btn");
+        ASSERT_TRUE(WaitUntil([this] {
+            return m_wnd->RulesWindow() && RulesList("rules_program_list") &&
+                   RulesList("rules_program_list")->GetCount() > 0 &&
+                   m_wnd->RulesWindow()->GetHWND()->isVisible();
+        }));
+    }
+    std::vector<ProfileRule> Stored() const { return ReadProfileRules(ProfileRulesPath()).rules; }
+};
+
+TEST_F(RulesWindowTest, LinkToProgramAddsARuleFromTheRunningProgramsThatTakesHold) {
+    OpenFromThePage();
+    EXPECT_EQ(RulesCombo("rules_device_combo")->GetCurSel(), 0) << "the page's device";
+    EXPECT_EQ(RulesCombo("rules_profile_combo")->GetText(), "profile1") << "the page's profile";
+    ASSERT_TRUE(
+        PickRow(RulesList("rules_program_list"), [](const QString& t) { return t == "racer"; }));
+    EXPECT_EQ(InRules("rules_program_edit")->GetText(), "racer");
+    ASSERT_TRUE(ChooseLikeAUser(RulesCombo("rules_profile_combo"), 1));
+    ClickRules("rules_save_btn");
+    const std::vector<ProfileRule> one = {{"racer", RuleMatch::Program, "keyboard", 0, "profile2"}};
+    EXPECT_EQ(Stored(), one);
+    ASSERT_EQ(RulesList("rules_list")->GetCount(), 1);
+
+    Focus(m_racer);
+    EXPECT_TRUE(On(1, 0));
+    ASSERT_TRUE(WaitUntil([this] {
+        return RulesList("rules_list")->GetItemAt(0)->GetText().startsWith(QStringLiteral("▶"));
+    })) << "the window shows which rule holds";
+}
+
+TEST_F(RulesWindowTest, RulesAreOrderedEditedAndDeletedInTheList) {
+    OpenFromThePage();
+    // A window class typed in, for the mouse.
+    ASSERT_TRUE(TypeLikeAUser(InRules("rules_program_edit"), "Painter", false));
+    ClickRules("rules_class_check");
+    ASSERT_TRUE(ChooseLikeAUser(RulesCombo("rules_device_combo"), 1));
+    ASSERT_TRUE(ChooseLikeAUser(RulesCombo("rules_profile_combo"), 2));
+    ClickRules("rules_save_btn");
+    // A program chosen as a file.
+    m_wnd->SetDialogs([](const QString&, MsgButtons) { return 1; },
+                      [](bool) { return QStringLiteral("/opt/games/racer"); });
+    ClickRules("rules_file_btn");
+    EXPECT_EQ(InRules("rules_program_edit")->GetText(), "/opt/games/racer");
+    ASSERT_TRUE(ChooseLikeAUser(RulesCombo("rules_device_combo"), 0));
+    EXPECT_EQ(RulesCombo("rules_profile_combo")->GetText(), "profile1");
+    ClickRules("rules_save_btn");
+    const ProfileRule painter{"Painter", RuleMatch::WindowClass, "mouse", 0, "profile3"};
+    const ProfileRule racer{"/opt/games/racer", RuleMatch::Program, "keyboard", 0, "profile1"};
+    ASSERT_EQ(Stored(), (std::vector<ProfileRule>{painter, racer}));
+
+    ASSERT_TRUE(PickRow(RulesList("rules_list"),
+                        [](const QString& t) { return t.contains("/opt/games/racer"); }));
+    ClickRules("rules_up_btn");
+    EXPECT_EQ(Stored(), (std::vector<ProfileRule>{racer, painter}));
+    ClickRules("rules_down_btn");
+    EXPECT_EQ(Stored(), (std::vector<ProfileRule>{painter, racer}));
+
+    // Edit: the rule comes back into the fields and is saved in its place.
+    ASSERT_TRUE(
+        PickRow(RulesList("rules_list"), [](const QString& t) { return t.contains("Painter"); }));
+    ClickRules("rules_edit_btn");
+    EXPECT_EQ(InRules("rules_program_edit")->GetText(), "Painter");
+    ASSERT_TRUE(ChooseLikeAUser(RulesCombo("rules_profile_combo"), 1));
+    ClickRules("rules_save_btn");
+    ProfileRule edited = painter;
+    edited.profile = "profile2";
+    EXPECT_EQ(Stored(), (std::vector<ProfileRule>{edited, racer}));
+
+    ASSERT_TRUE(PickRow(RulesList("rules_list"),
+                        [](const QString& t) { return t.contains("/opt/games/racer"); }));
+    ClickRules("rules_delete_btn");
+    EXPECT_EQ(Stored(), (std::vector<ProfileRule>{edited}));
+    EXPECT_EQ(RulesList("rules_list")->GetCount(), 1);
+}
+
+TEST_F(RulesWindowTest, AGoneProfileAndARefusedSaveAreSaid) {
+    SetRules({{"racer", RuleMatch::Program, "keyboard", 0, "gone"}});
+    OpenFromThePage();
+    const QString missing =
+        m_wnd->RulesWindow()->GetPaintManager().GetText("rules_profile_missing_text");
+    EXPECT_TRUE(RulesList("rules_list")->GetItemAt(0)->GetText().endsWith(missing));
+    // The rules file's place is taken: the rule is not kept, and the window says so.
+    fs::remove(ProfileRulesPath());
+    fs::create_directories(ProfileRulesPath() / "in the way");
+    ASSERT_TRUE(TypeLikeAUser(InRules("rules_program_edit"), "painter", false));
+    ClickRules("rules_save_btn");
+    EXPECT_EQ(InRules("rules_status_label")->GetText(),
+              m_wnd->RulesWindow()->GetPaintManager().GetText("rules_write_failed_text"));
+    EXPECT_EQ(m_wnd->AutomaticProfiles()->Rules().size(), 1u);
 }
 
 } // namespace

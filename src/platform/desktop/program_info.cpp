@@ -1,5 +1,6 @@
 #include "platform/desktop/program_info.h"
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
@@ -59,6 +60,37 @@ bool ReadProcessProgram(int pid, ProgramInfo& out) {
 bool OwnProcess(int pid) {
     struct stat info {};
     return ::stat(ProcPath(pid, "").c_str(), &info) == 0 && info.st_uid == ::getuid();
+}
+
+} // namespace kx::desktop
+
+#include <algorithm>
+#include <dirent.h>
+#include <filesystem>
+#include <set>
+
+namespace kx::desktop {
+
+std::vector<ProgramInfo> RunningPrograms() {
+    std::vector<ProgramInfo> out;
+    std::set<std::string> seen;
+    DIR* dir = ::opendir("/proc");
+    if (!dir)
+        return out;
+    while (const dirent* entry = ::readdir(dir)) {
+        const int pid = std::atoi(entry->d_name);
+        ProgramInfo program;
+        if (pid <= 0 || pid == ::getpid() || !OwnProcess(pid) ||
+            !ReadProcessProgram(pid, program) || program.exe.empty() ||
+            !seen.insert(program.exe).second)
+            continue;
+        out.push_back(std::move(program));
+    }
+    ::closedir(dir);
+    std::sort(out.begin(), out.end(), [](const ProgramInfo& a, const ProgramInfo& b) {
+        return std::filesystem::path(a.exe).filename() < std::filesystem::path(b.exe).filename();
+    });
+    return out;
 }
 
 } // namespace kx::desktop

@@ -22,3 +22,10 @@ bool ReadProcessProgram(int pid, ProgramInfo& out);
 bool OwnProcess(int pid);
 
 } // namespace kx::desktop
+
+namespace kx::desktop {
+
+// The user's running programs, one per executable, by file name.
+std::vector<ProgramInfo> RunningPrograms();
+
+} // namespace kx::desktop
