@@ -10,6 +10,8 @@ inline constexpr const char* kBusInterface = "org.kestrelix.Kestrelix";
 inline constexpr const char* kDevicesPath = "/org/kestrelix/Kestrelix/devices";
 inline constexpr const char* kDevicesInterface = "org.kestrelix.Kestrelix.Devices";
 inline constexpr const char* kDeviceInterface = "org.kestrelix.Kestrelix.Device";
+inline constexpr const char* kRulesPath = "/org/kestrelix/Kestrelix/rules";
+inline constexpr const char* kRulesInterface = "org.kestrelix.Kestrelix.Rules";
 inline constexpr const char* kErrorPrefix = "org.kestrelix.Kestrelix.Error.";
 inline constexpr const char* kPropertiesInterface = "org.freedesktop.DBus.Properties";
 

@@ -49,6 +49,7 @@ struct DeviceView {
     int direction = 0;
     bool multicolor = false;
     QString color;
+    int activeRule = -1; // the automatic profiles' rule the device follows, or -1
 
     // Property name -> value, as the bus carries them.
     QVariantMap Properties() const;

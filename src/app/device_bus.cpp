@@ -19,6 +19,7 @@ QVariantMap DeviceView::Properties() const {
         {QStringLiteral("Link"), link},
         {QStringLiteral("Connected"), connected},
         {QStringLiteral("Battery"), battery},
+        {QStringLiteral("ActiveRule"), activeRule},
         {QStringLiteral("Charging"), charging},
         {QStringLiteral("Profile"), profile},
         {QStringLiteral("ProfileIndex"), profileIndex},

@@ -44,6 +44,7 @@ class DeviceObject : public QObject, protected QDBusContext {
     Q_PROPERTY(int Direction READ Direction)
     Q_PROPERTY(bool Multicolor READ Multicolor)
     Q_PROPERTY(QString Color READ Color)
+    Q_PROPERTY(int ActiveRule READ ActiveRule)
 
 public:
     DeviceObject(IDeviceHost& host, int index, std::function<void()> changed);
@@ -67,6 +68,7 @@ public:
     int Direction() const { return View().direction; }
     bool Multicolor() const { return View().multicolor; }
     QString Color() const { return View().color; }
+    int ActiveRule() const { return View().activeRule; }
 
 public slots:
     Q_SCRIPTABLE QStringList ListProfiles();

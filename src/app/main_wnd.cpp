@@ -7,6 +7,7 @@
 #include "app/main_wnd_parts.h"
 #include "app/msg_wnd.h"
 #include "app/program_bus.h"
+#include "app/rules_bus.h"
 #include "app/rules_wnd.h"
 #include "app/sdk_bridge.h"
 #include "app/sleep_watcher.h"
@@ -101,7 +102,8 @@ void CMainWnd::Startup() {
                               DevicePages()[kPageMousePad].productId, kTypeMousePad, 0));
     UpdateConnectedState();
     StartLightSync();
-    StartAutoProfiles();
+    if (!m_autoProfiles)
+        StartAutoProfiles();
     // Start-up hides the window; the first discovery pass shows it.
     ShowWindow(false);
     m_sleep = std::make_unique<SleepWatcher>(
@@ -196,6 +198,7 @@ void CMainWnd::StopThreads() {
     m_stopped = true;
     m_deviceBus.reset(); // scripts no longer reach pages that are stopping
     m_sdk.reset();       // nor do SDK clients
+    m_rulesBus.reset();
     m_ruleSwitch.reset();
     m_autoProfiles.reset();
     // Closing the queue first releases a discovery hand-off waiting on us, so

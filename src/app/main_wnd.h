@@ -58,7 +58,8 @@ class MusicMapping;
 class ProgramBus;
 namespace api {
 class DeviceBus;
-}
+class RulesObject;
+} // namespace api
 class CDeviceHook;
 class HookDispatch;
 class CAboutWnd;
@@ -464,6 +465,7 @@ private:
     std::map<const model::CCorvantaUSBDevice*, RuleState> m_ruleStates;
     std::unique_ptr<QTimer> m_ruleSwitch;
     std::unique_ptr<RulesWnd> m_rulesWnd;
+    std::unique_ptr<api::RulesObject> m_rulesBus;
 };
 
 } // namespace kx

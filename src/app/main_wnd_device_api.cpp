@@ -7,6 +7,7 @@
 #include "app/light_change.h"
 #include "app/main_wnd_parts.h"
 #include "app/page_controls.h"
+#include "app/rules_bus.h"
 #include "device/model/base/corvanta_usb_device.h"
 #include "panels/device_option_ui.h"
 #include "panels/device_profile_ui.h"
@@ -59,6 +60,11 @@ api::Outcome DeviceOutcome(int result) {
 } // namespace
 
 bool CMainWnd::PublishDevices(QDBusConnection bus) {
+    if (!m_autoProfiles)
+        StartAutoProfiles();
+    m_rulesBus = std::make_unique<api::RulesObject>(*m_autoProfiles, bus);
+    if (!m_rulesBus->IsPublished())
+        m_rulesBus.reset();
     m_deviceBus = std::make_unique<api::DeviceBus>(*this, std::move(bus));
     if (!m_deviceBus->IsPublished())
         m_deviceBus.reset();
@@ -116,6 +122,7 @@ std::optional<api::DeviceView> CMainWnd::View(int index) const {
     v.direction = light.direction;
     v.multicolor = light.multicolor != 0;
     v.color = api::ColorText(light.red, light.green, light.blue);
+    v.activeRule = ActiveRuleOf(device);
     return v;
 }
 

@@ -191,7 +191,31 @@ QString FillNothing(const QStringList&, Command&) {
     return {};
 }
 
-const std::array<CommandForm, 18> kCommands = {{
+QString FillRuleAdd(const QStringList& args, Command& c) {
+    QStringList rest;
+    for (const QString& a : args) {
+        if (a == QLatin1String("--class"))
+            c.ruleByClass = true;
+        else
+            rest << a;
+    }
+    if (rest.size() != 3)
+        return QStringLiteral("expected PROGRAM DEVICE PROFILE");
+    c.ruleProgram = rest[0];
+    c.ruleDevice = rest[1];
+    c.ruleProfile = rest[2];
+    return {};
+}
+
+QString FillRuleRemove(const QStringList& args, Command& c) {
+    const auto index = IntFromWord(args[0]);
+    if (!index)
+        return NumberError(QStringLiteral("INDEX"), args[0]);
+    c.ruleIndex = *index;
+    return {};
+}
+
+const std::array<CommandForm, 21> kCommands = {{
     {"list", nullptr, Verb::List, 0, 0, "", FillNothing},
     {"info", nullptr, Verb::Info, 1, 1, "DEVICE", FillDevice},
     {"profile", "list", Verb::ProfileList, 1, 1, "DEVICE", FillDevice},
@@ -212,6 +236,9 @@ const std::array<CommandForm, 18> kCommands = {{
     {"game", "kill", Verb::Game, 1, -1, "MODE [--kind K]", FillGame},
     {"game", "death", Verb::Game, 1, -1, "MODE [--kind K]", FillGame},
     {"watch", nullptr, Verb::Watch, 0, 0, "", FillNothing},
+    {"rules", "list", Verb::RulesList, 0, 0, "", FillNothing},
+    {"rules", "add", Verb::RulesAdd, 3, 4, "[--class] PROGRAM DEVICE PROFILE", FillRuleAdd},
+    {"rules", "remove", Verb::RulesRemove, 1, 1, "INDEX", FillRuleRemove},
     {"help", nullptr, Verb::Help, 0, 0, "", FillNothing},
 }};
 

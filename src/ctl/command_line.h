@@ -27,6 +27,9 @@ enum class Verb {
     SettingsSet,
     Game,
     Watch,
+    RulesList,
+    RulesAdd,
+    RulesRemove,
 };
 
 struct Command {
@@ -44,6 +47,12 @@ struct Command {
     QString gameMethod;     // game: Game_Start ...
     int gameKind = 0;
     int gameMode = 0;
+    // rules add: PROGRAM DEVICE PROFILE, matched by window class with --class
+    QString ruleProgram;
+    QString ruleDevice;
+    QString ruleProfile;
+    bool ruleByClass = false;
+    int ruleIndex = -1; // rules remove
 };
 
 struct ParsedCommandLine {

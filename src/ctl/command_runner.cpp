@@ -129,6 +129,19 @@ int Watch(Context& x) {
     return QCoreApplication::exec();
 }
 
+int RulesList(Context& x) {
+    return PrintAnswer(x, x.bus.Rules(), RulesReport);
+}
+
+int RulesAdd(Context& x) {
+    const Command& c = x.command;
+    return Done(x.bus.AddRule(c.ruleProgram, c.ruleByClass, c.ruleDevice, c.ruleProfile));
+}
+
+int RulesRemove(Context& x) {
+    return Done(x.bus.RemoveRule(x.command.ruleIndex));
+}
+
 enum class Needs { Program, DeviceList, Device };
 
 struct Handler {
@@ -137,7 +150,7 @@ struct Handler {
     int (*run)(Context&);
 };
 
-const std::array<Handler, 14> kHandlers = {{
+const std::array<Handler, 17> kHandlers = {{
     {Verb::List, Needs::DeviceList, List},
     {Verb::Info, Needs::Device, Info},
     {Verb::ProfileList, Needs::Device, ProfileListing},
@@ -152,6 +165,9 @@ const std::array<Handler, 14> kHandlers = {{
     {Verb::SettingsSet, Needs::Device, SettingsSet},
     {Verb::Game, Needs::Program, Game},
     {Verb::Watch, Needs::DeviceList, Watch},
+    {Verb::RulesList, Needs::Program, RulesList},
+    {Verb::RulesAdd, Needs::Program, RulesAdd},
+    {Verb::RulesRemove, Needs::Program, RulesRemove},
 }};
 
 } // namespace

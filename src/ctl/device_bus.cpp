@@ -208,4 +208,30 @@ Answer<bool> DeviceBus::GameEvent(const QString& method, int kind, int mode) {
     return {r.value.value(0).toBool(), {}};
 }
 
+Answer<RuleList> DeviceBus::Rules() {
+    const auto r = Call(QString::fromLatin1(kRulesPath), QString::fromLatin1(kRulesInterface),
+                        QStringLiteral("List"));
+    if (!r.Ok())
+        return {{}, r.error};
+    return {{Cast<QStringList>(r.value.value(0)), Cast<QStringList>(r.value.value(1)),
+             Cast<QStringList>(r.value.value(2)), Cast<QList<int>>(r.value.value(3)),
+             Cast<QStringList>(r.value.value(4))},
+            {}};
+}
+
+QString DeviceBus::AddRule(const QString& program, bool byClass, const QString& device,
+                           const QString& profile) {
+    return Call(QString::fromLatin1(kRulesPath), QString::fromLatin1(kRulesInterface),
+                QStringLiteral("Add"),
+                {program, byClass ? QStringLiteral("class") : QStringLiteral("program"), device, 0,
+                 profile})
+        .error;
+}
+
+QString DeviceBus::RemoveRule(int index) {
+    return Call(QString::fromLatin1(kRulesPath), QString::fromLatin1(kRulesInterface),
+                QStringLiteral("Remove"), {index})
+        .error;
+}
+
 } // namespace kx::ctl

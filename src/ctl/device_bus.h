@@ -43,6 +43,11 @@ public:
     QString SetSetting(const QString& path, const QString& name, const QVariant& value);
     // The program's answer to Game_Start, Game_End ...: false is a refusal.
     Answer<bool> GameEvent(const QString& method, int kind, int mode);
+    // The automatic profiles' rules.
+    Answer<RuleList> Rules();
+    QString AddRule(const QString& program, bool byClass, const QString& device,
+                    const QString& profile);
+    QString RemoveRule(int index);
 
 private:
     Answer<QVariantList> Call(const QString& path, const QString& interface, const QString& method,

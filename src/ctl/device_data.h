@@ -16,6 +16,15 @@ struct ProfileList {
     int current = -1;
 };
 
+// The automatic profiles' rules, in order.
+struct RuleList {
+    QStringList programs;
+    QStringList matches; // "program" or "class"
+    QStringList devices;
+    QList<int> productIds;
+    QStringList profiles;
+};
+
 // The same shapes the program answers with.
 using LightModeList = api::ModeList;
 using DpiStages = api::DpiView;

@@ -239,4 +239,27 @@ Report SettingsReport(const DeviceSettings& settings) {
     return {table.Render(), QJsonDocument(json)};
 }
 
+Report RulesReport(const RuleList& rules) {
+    TextTable table;
+    table.AddRow({QStringLiteral("#"), QStringLiteral("PROGRAM"), QStringLiteral("MATCH"),
+                  QStringLiteral("DEVICE"), QStringLiteral("PROFILE")});
+    QJsonArray json;
+    for (qsizetype i = 0; i < rules.programs.size(); ++i) {
+        QString device = rules.devices.value(i);
+        if (const int product = rules.productIds.value(i))
+            device += QStringLiteral(" %1").arg(product, 4, 16, QLatin1Char('0'));
+        table.AddRow({QString::number(i), rules.programs[i], rules.matches.value(i), device,
+                      rules.profiles.value(i)});
+        QJsonObject rule;
+        rule.insert(QStringLiteral("index"), int(i));
+        rule.insert(QStringLiteral("program"), rules.programs[i]);
+        rule.insert(QStringLiteral("match"), rules.matches.value(i));
+        rule.insert(QStringLiteral("device"), rules.devices.value(i));
+        rule.insert(QStringLiteral("productId"), rules.productIds.value(i));
+        rule.insert(QStringLiteral("profile"), rules.profiles.value(i));
+        json.append(rule);
+    }
+    return {rules.programs.isEmpty() ? QString() : table.Render(), QJsonDocument(json)};
+}
+
 } // namespace kx::ctl

@@ -23,6 +23,7 @@ Report LightReport(const DeviceEntry& device);
 Report LightModesReport(const LightModeList& modes);
 Report DpiReport(const DpiStages& dpi);
 Report SettingsReport(const DeviceSettings& settings);
+Report RulesReport(const RuleList& rules);
 
 // A property as text: numbers and strings as they are, a switch yes / no.
 QString ValueText(const QVariant& value);

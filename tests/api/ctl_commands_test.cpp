@@ -2,12 +2,14 @@
 // device as the page's control would, a refused one changes nothing and says
 // why, and watch follows what the devices do themselves.
 #include "device_api_fixture.h"
+#include "profile/profile_rules.h"
 #include "support/private_bus.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <filesystem>
 #include <optional>
 #include <utility>
 
@@ -149,6 +151,62 @@ TEST_F(CtlCommandsTest, ListAsJsonNamesTheDevices) {
     const CtlRun text = Ctl({"list"});
     EXPECT_NE(text.out.indexOf("keyboard"), -1);
     EXPECT_NE(text.out.indexOf("wired"), -1);
+}
+
+// The rules through kestrelixctl; a rule for this very program (running while
+// the test does) holds at once, as the device's ActiveRule says.
+TEST_F(CtlCommandsTest, RulesAreListedAddedAndRemovedAndTheActiveOneIsAProperty) {
+    ASSERT_EQ(m_wnd->ProfilePanelOf(DeviceAt(KeyboardPlace()))->AddProfile(), ProfileResult::Ok);
+    EXPECT_EQ(Properties(KeyboardPlace()).value("ActiveRule").toInt(), -1);
+    unsetenv("DISPLAY"); // the running programs, not a focus, are what this test can hold
+    const QString self =
+        QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe").filename().string());
+    for (const QStringList& args :
+         {QStringList{"rules", "add", "--class", "Painter", "mouse", "profile1"},
+          QStringList{"rules", "add", self, "keyboard", "profile2"}}) {
+        const CtlRun run = Ctl(args);
+        EXPECT_EQ(run.exitCode, 0) << args.join(' ').toStdString() << ": " << run.err.toStdString();
+    }
+    ASSERT_TRUE(WaitUntil([&] {
+        const QVariantMap p = Properties(KeyboardPlace());
+        return p.value("ActiveRule").toInt() == 1 && p.value("ProfileIndex").toInt() == 1;
+    })) << "the keyboard follows its rule";
+    EXPECT_EQ(Properties(MousePlace()).value("ActiveRule").toInt(), -1);
+
+    const CtlRun text = Ctl({"rules", "list"});
+    EXPECT_NE(text.out.indexOf("Painter"), -1) << text.out.toStdString();
+    EXPECT_NE(text.out.indexOf("class"), -1);
+    const CtlRun json = Ctl({"--json", "rules", "list"});
+    const QJsonArray rules = QJsonDocument::fromJson(json.out.toUtf8()).array();
+    ASSERT_EQ(rules.size(), 2) << json.out.toStdString();
+    EXPECT_EQ(rules[1].toObject().value("program").toString(), self);
+    EXPECT_EQ(rules[1].toObject().value("profile").toString(), "profile2");
+
+    const struct {
+        QStringList args;
+        int exit;
+        const char* says;
+    } refused[] = {
+        {{"rules", "add", "x", "toaster", "profile1"}, 1, "toaster"},
+        {{"rules", "remove", "5"}, 1, "rule 5"},
+        {{"rules", "remove", "five"}, 2, "INDEX"},
+        {{"rules", "add", "x"}, 2, "PROGRAM DEVICE PROFILE"},
+    };
+    for (const auto& c : refused) {
+        const CtlRun run = Ctl(c.args);
+        EXPECT_EQ(run.exitCode, c.exit) << c.args.join(' ').toStdString();
+        EXPECT_NE(run.err.indexOf(QLatin1String(c.says)), -1) << run.err.toStdString();
+    }
+    EXPECT_EQ(ReadProfileRules(ProfileRulesPath()).rules.size(), 2u) << "refusals change nothing";
+
+    EXPECT_EQ(Ctl({"rules", "remove", "1"}).exitCode, 0);
+    ASSERT_TRUE(WaitUntil([&] {
+        const QVariantMap p = Properties(KeyboardPlace());
+        return p.value("ActiveRule").toInt() == -1 && p.value("ProfileIndex").toInt() == 0;
+    })) << "without its rule the keyboard is back on the chosen profile";
+    const std::vector<ProfileRule> left = ReadProfileRules(ProfileRulesPath()).rules;
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].program, "Painter");
 }
 
 TEST_F(CtlCommandsTest, WatchPrintsWhatTheDevicesDoThemselves) {

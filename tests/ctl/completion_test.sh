@@ -22,7 +22,7 @@ case_() {
     fi
 }
 
-case_ "kestrelixctl " "dpi game help info light list profile settings watch"
+case_ "kestrelixctl " "dpi game help info light list profile rules settings watch"
 case_ "kestrelixctl l" "light list"
 case_ "kestrelixctl --json l" "light list"
 case_ "kestrelixctl --" "--help --json --no-start --version"
@@ -39,5 +39,8 @@ case_ "kestrelixctl light set mouse multicolor=o" "off on"
 case_ "kestrelixctl dpi set mouse 1 800 " "off on"
 case_ "kestrelixctl settings get k" "keyboard"
 case_ "kestrelixctl watch " ""
+case_ "kestrelixctl rules " "add list remove"
+case_ "kestrelixctl rules add --class Painter m" "mouse mousepad"
+case_ "kestrelixctl rules add --c" "--class"
 [ $failed -eq 0 ] && echo "PASS: completion offers"
 exit $failed
