@@ -6,6 +6,7 @@
 
 #include "app/device_api_host.h"
 #include "app/game_light_queue.h"
+#include "app/low_battery.h"
 #include "app/main_page.h"
 #include "app/sdk_settings.h"
 #include "app/skin_observer.h"
@@ -243,6 +244,10 @@ public:
     // How the programs in use are watched; set before Create.
     void SetProgramWatchKind(desktop::WatchKind kind);
     AutoProfiles* AutomaticProfiles() const;
+    // The tray icon's tooltip: the program's name and the wireless devices' charge.
+    QString TrayTooltip() const { return m_tray.GetTooltipText(); }
+    // The device's name as its selector entry shows it.
+    QString DeviceNameOf(const model::CCorvantaUSBDevice* device) const;
     // The rule the device follows now (its index), or -1.
     int ActiveRuleOf(const model::CCorvantaUSBDevice* device) const;
     // The rules window, for a new rule of this family and profile; while open (may be null).
@@ -400,6 +405,9 @@ private:
     void RunRuleSwitches();
     void NoteHandSwitch(model::CCorvantaUSBDevice* device);
     void OnLinkToProgram(ui::TNotifyUI& msg, int);
+    // Low-battery notices and the tray's levels (main_wnd_battery.cpp).
+    void OnChargeReported(model::CCorvantaUSBDevice* device, int percent, std::uint8_t state);
+    void UpdateTrayLevels();
 
     const hid::HidSystem& m_hid;
     KnownDeviceList m_known;
@@ -466,6 +474,7 @@ private:
     std::unique_ptr<QTimer> m_ruleSwitch;
     std::unique_ptr<RulesWnd> m_rulesWnd;
     std::unique_ptr<api::RulesObject> m_rulesBus;
+    std::map<const model::CCorvantaUSBDevice*, LowBatteryWatch> m_lowBattery;
 };
 
 } // namespace kx

@@ -131,6 +131,9 @@ bool CMainWnd::CreatePage(int page, int supportedRow) {
     }
     powerSwitch->Add(view);
     view->SetDeviceType(row.deviceType, row.role);
+    view->SetOnCharge([this, device](int percent, std::uint8_t state) {
+        OnChargeReported(device, percent, state);
+    });
     m_powerViews.push_back(view);
 
     device->SetHidSystem(m_hid);

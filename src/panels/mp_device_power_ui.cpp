@@ -73,6 +73,8 @@ void CMpDevicePowerUI::ShowStatus(const std::uint8_t* block, std::size_t length)
         else if (b[1] == 2)
             status->SetBkImage(QStringLiteral("file='power/power.png'"));
     }
+    if (m_onCharge)
+        m_onCharge(level, b[1]);
     if (m_type != 3)
         return;
     if (ui::CControlUI* phone = Part(kPhone)) {

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace kx::panels {
@@ -39,6 +40,10 @@ public:
         int percent = 0;
         std::uint8_t state = 0;
     };
+    // Hears every charge the device reports (percent, power state byte).
+    void SetOnCharge(std::function<void(int, std::uint8_t)> onCharge) {
+        m_onCharge = std::move(onCharge);
+    }
     std::optional<Charge> LastCharge() const {
         return m_reported ? std::optional<Charge>(m_charge) : std::nullopt;
     }
@@ -57,6 +62,7 @@ private:
     bool m_has = true;
     bool m_reported = false;
     Charge m_charge;
+    std::function<void(int, std::uint8_t)> m_onCharge;
     QPointer<ui::CControlUI> m_parts[6];
 };
 

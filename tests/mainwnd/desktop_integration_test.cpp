@@ -8,6 +8,7 @@
 #include "app/desktop_settings_launcher.h"
 #include "app/set_wnd.h"
 #include "platform/desktop/autostart.h"
+#include "support/notification_server.h"
 #include "support/private_bus.h"
 #include "support/user_input.h"
 
@@ -286,46 +287,6 @@ TEST_F(StartInTrayTest, FirstPassLeavesTheWindowMinimisedWithoutATray) {
 }
 
 // --- No tray: the hint in the window and the desktop notice ------------------------
-
-// A notification server on the private bus: a connection of its own owning
-// the notification name, recording every Notify; it answers unless silent.
-class NotificationServer : public QDBusVirtualObject {
-public:
-    NotificationServer(const std::string& address, bool answers)
-        : m_answers(answers),
-          m_bus(QDBusConnection::connectToBus(QString::fromStdString(address), kName)) {
-        m_ok = m_bus.isConnected() && m_bus.registerVirtualObject(kNotificationPath, this) &&
-               m_bus.registerService(kNotificationService);
-    }
-    ~NotificationServer() override {
-        m_bus.unregisterService(kNotificationService);
-        m_bus.unregisterObject(kNotificationPath);
-        QDBusConnection::disconnectFromBus(kName);
-    }
-    bool Ok() const { return m_ok; }
-    std::vector<QDBusMessage> Calls() const {
-        std::lock_guard lock(m_mutex);
-        return m_calls;
-    }
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& bus) override {
-        if (message.member() != QLatin1String("Notify"))
-            return false;
-        std::lock_guard lock(m_mutex);
-        m_calls.push_back(message);
-        if (m_answers)
-            bus.send(message.createReply(QVariant::fromValue(uint(m_calls.size()))));
-        return true;
-    }
-    QString introspect(const QString&) const override { return {}; }
-
-private:
-    static inline const QString kName = QStringLiteral("kx-test-notification-server");
-    const bool m_answers;
-    QDBusConnection m_bus;
-    bool m_ok = false;
-    mutable std::mutex m_mutex;
-    std::vector<QDBusMessage> m_calls;
-};
 
 struct NoticeCase {
     const char* label;

@@ -268,6 +268,18 @@ void CCorvantaUSBDevice::SetWindowHidden(bool hidden) {
         m_windowHidden = hidden;
 }
 
+bool CCorvantaUSBDevice::PowerReadDue() {
+    if (!m_windowHidden) {
+        m_hiddenPowerRead.reset();
+        return true;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (m_hiddenPowerRead && now - *m_hiddenPowerRead < kHiddenPowerInterval)
+        return false;
+    m_hiddenPowerRead = now;
+    return true;
+}
+
 void CCorvantaUSBDevice::SetIdentity(const DeviceIdentity& identity) {
     m_identity = identity;
     m_deviceType = identity.deviceType;

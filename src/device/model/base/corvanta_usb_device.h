@@ -11,6 +11,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <optional>
 
 #include "device/access/device_identity.h"
 #include "device/model/base/command_worker.h"
@@ -355,6 +357,12 @@ public:
     static std::uint64_t TickMs();
 
 protected:
+    // Whether the power status is read now: always while the window shows,
+    // at most once a minute while it is hidden, so that a low battery is still
+    // told without waking the device every few seconds.
+    bool PowerReadDue();
+    static constexpr std::chrono::seconds kHiddenPowerInterval{60};
+
     // Runs one timer of the selector entry's set while the page has no entry.
     virtual bool RunEntryTimer(int id);
     bool OwnsControl(const ui::CControlUI* control) const;
@@ -393,6 +401,7 @@ protected:
     bool m_hasPowerView = false;
     bool m_windowHidden = false;
     bool m_windowShown = true;
+    std::optional<std::chrono::steady_clock::time_point> m_hiddenPowerRead;
 
     std::vector<CDeviceKeyButtonUI*> m_keyButtons;
     std::vector<CDeviceKeyButtonUI*> m_lightButtons;

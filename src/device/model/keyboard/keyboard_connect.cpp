@@ -557,7 +557,7 @@ bool CCorvantaKeyboardDevice::IsLinkUp() {
 }
 
 void CCorvantaKeyboardDevice::RefreshPowerStatus() {
-    if (!m_command->IsOpen() || m_windowHidden)
+    if (!m_command->IsOpen() || !PowerReadDue())
         return;
     using Block = std::array<std::uint8_t, kPowerBlockSize>;
     OnDevice<std::optional<Block>>(

@@ -393,7 +393,7 @@ bool CCorvantaMouseDevice::IsLinkUp() {
 }
 
 void CCorvantaMouseDevice::RefreshPowerStatus() {
-    if (!m_command->IsOpen() || m_windowHidden)
+    if (!m_command->IsOpen() || !PowerReadDue())
         return;
     using Block = std::array<std::uint8_t, kPowerBlockSize>;
     OnDevice<std::optional<Block>>(
