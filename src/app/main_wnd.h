@@ -405,6 +405,7 @@ private:
     void RunRuleSwitches();
     void NoteHandSwitch(model::CCorvantaUSBDevice* device);
     void OnLinkToProgram(ui::TNotifyUI& msg, int);
+    void OpenRulesForSelected();
     // Low-battery notices and the tray's levels (main_wnd_battery.cpp).
     void OnChargeReported(model::CCorvantaUSBDevice* device, int percent, std::uint8_t state);
     void UpdateTrayLevels();

@@ -119,15 +119,20 @@ static std::vector<std::string> FamilyProfiles(const CMainWnd& wnd, const std::s
 }
 
 void CMainWnd::OnLinkToProgram(ui::TNotifyUI&, int) {
+    OpenRulesForSelected();
+}
+
+void CMainWnd::OpenRulesForSelected() {
+    // A new rule starts from the device shown and its profile.
     model::CCorvantaUSBDevice* device = SelectedDevice();
     panels::CDeviceProfileUI* panel = ProfilePanelOf(device);
-    if (!device || !panel)
-        return;
-    const std::vector<std::string> names = panel->GetProfileNames();
-    const int selected = panel->GetSelectedProfile();
-    OpenRulesWindow(FamilyOf(*device), selected >= 0 && selected < static_cast<int>(names.size())
-                                           ? names[static_cast<std::size_t>(selected)]
-                                           : std::string());
+    const std::vector<std::string> names =
+        panel ? panel->GetProfileNames() : std::vector<std::string>{};
+    const int selected = panel ? panel->GetSelectedProfile() : -1;
+    OpenRulesWindow(device ? FamilyOf(*device) : std::string("keyboard"),
+                    selected >= 0 && selected < static_cast<int>(names.size())
+                        ? names[static_cast<std::size_t>(selected)]
+                        : std::string());
 }
 
 void CMainWnd::OpenRulesWindow(const std::string& family, const std::string& profile) {

@@ -51,6 +51,10 @@ void CMainWnd::OpenSettings(bool nearButton) {
     setup.sdk = m_sdkSettings;
     setup.sdkStatus = m_sdkStatus;
     setup.applySdk = [this](const SdkSettings& s) { return ChangeSdkSettings(s); };
+    // After the modal loop: the rules window is one of the main window's own.
+    setup.openRules = [this] {
+        QTimer::singleShot(0, GetCallTarget(), [this] { OpenRulesForSelected(); });
+    };
     wnd.SetUp(std::move(setup));
     if (!wnd.Create(GetHWND(), QStringLiteral("  "), ui::wndstyle::kTool))
         return;

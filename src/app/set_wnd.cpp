@@ -133,6 +133,11 @@ void CSetWnd::OnClick(ui::TNotifyUI& msg) {
         const int extra = sdk ? sdk->GetFixedHeight() + 10 : 0;
         if (QWidget* w = GetHWND())
             w->resize(qRound(630 * m_pm.GetDPIScale()), qRound((500 + extra) * m_pm.GetDPIScale()));
+    } else if (name == QLatin1String("set_rules_btn")) {
+        StopCheck();
+        Close(kUserClose);
+        if (m_setup.openRules)
+            m_setup.openRules();
     } else if (name == QLatin1String("menubtn") || name == QLatin1String("homepage_btn")) {
         // No behaviour of their own.
     } else {

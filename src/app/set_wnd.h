@@ -43,6 +43,8 @@ public:
         SdkSettings sdk;
         SdkStatus sdkStatus;
         std::function<SdkStatus(const SdkSettings&)> applySdk;
+        // The automatic profiles' rules, opened once this window has closed.
+        std::function<void()> openRules;
     };
 
     explicit CSetWnd(ui::CResourceContext* context) : WindowImplBase(context) {}

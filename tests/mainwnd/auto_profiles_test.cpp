@@ -6,6 +6,7 @@
 
 #include "app/auto_profiles.h"
 #include "app/rules_wnd.h"
+#include "app/set_wnd.h"
 #include "device/model/mouse/corvanta_mouse_device.h"
 #include "device/protocol/mouse_defs.h"
 #include "panels/device_profile_ui.h"
@@ -330,6 +331,30 @@ TEST_F(RulesWindowTest, RulesAreOrderedEditedAndDeletedInTheList) {
     ClickRules("rules_delete_btn");
     EXPECT_EQ(Stored(), (std::vector<ProfileRule>{edited}));
     EXPECT_EQ(RulesList("rules_list")->GetCount(), 1);
+}
+
+TEST_F(RulesWindowTest, TheSettingsWindowLeadsToTheRules) {
+    std::string unreachable = "the settings window never opened";
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        CSetWnd* set = m_wnd->SettingsWindow();
+        if (!set || !set->GetHWND() || !set->GetHWND()->isVisible())
+            return;
+        poll.stop();
+        ui::CControlUI* button = set->GetPaintManager().FindControl("set_rules_btn");
+        unreachable = WhyUnreachable(button);
+        if (unreachable.empty())
+            EXPECT_TRUE(ClickLikeAUser(button));
+        else
+            set->Close(0);
+    });
+    poll.start(10);
+    ASSERT_TRUE(ClickLikeAUser(m_wnd->GetPaintManager().FindControl("setbtn")));
+    poll.stop();
+    EXPECT_EQ(unreachable, "");
+    EXPECT_EQ(m_wnd->SettingsWindow(), nullptr);
+    ASSERT_TRUE(WaitUntil(
+        [this] { return m_wnd->RulesWindow() && m_wnd->RulesWindow()->GetHWND()->isVisible(); }));
 }
 
 TEST_F(RulesWindowTest, AGoneProfileAndARefusedSaveAreSaid) {
