@@ -140,6 +140,8 @@ bool CMainWnd::CreatePage(int page, int supportedRow) {
     device->SetMainWindow(this);
     device->SetMessageSink([this](const QString& textId) { TellUser(textId); });
     device->SetLightInputsSink([this] { UpdateLightInputs(); });
+    // A device connecting while a rule holds takes the rule's profile.
+    device->SetReadySink([this] { ApplyProfileRules(); });
     device->SetLayoutPath(QString::fromLatin1(layout.deviceLayout));
     device->SetKeyCount(layout.keyCount);
     device->SetLightCount(layout.lightCount);

@@ -158,6 +158,25 @@ TEST_F(AutoProfilesTest, FocusSwitchesTheDevicesAndNoRuleBringsTheChosenProfiles
     EXPECT_TRUE(m_told.empty());
 }
 
+// A device away while the program in use changed follows the rules once it is back.
+TEST_F(AutoProfilesTest, ADeviceConnectingAfterAFocusChangeFollowsTheRules) {
+    Focus(m_notes);
+    SetRules(kRules);
+    Focus(m_racer);
+    ASSERT_TRUE(On(1, 2));
+    m_mouse.device->Unplug();
+    ASSERT_TRUE(WaitUntil([this] { return m_wnd->ConnectedDevices().size() == 1; }));
+    Focus(m_painter);
+    ASSERT_TRUE(WaitUntil([this] {
+        return Keyboard()->GetProfileName() == Uuid(Keyboard(), 2) &&
+               !Keyboard()->CommandsPending();
+    }));
+    ASSERT_TRUE(m_mouse.device->Replug());
+    EXPECT_TRUE(On(2, 0)) << "no rule for the mouse: back to the profile chosen by hand";
+    Focus(m_racer);
+    EXPECT_TRUE(On(1, 2));
+}
+
 TEST_F(AutoProfilesTest, AHandSwitchHoldsUntilTheFocusChanges) {
     Focus(m_notes);
     SetRules(kRules);

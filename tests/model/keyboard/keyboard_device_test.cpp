@@ -582,7 +582,12 @@ TEST_F(KeyboardPageTest, PowerStatusOnTheWiredAndTheWirelessLink) {
         d.log->Clear();
         m_page->RefreshPowerStatus();
         Settle();
-        EXPECT_TRUE(d.log->Requests().empty()) << "nothing is read while the window is hidden";
+        const std::size_t hiddenRead = d.log->Requests().size();
+        EXPECT_GT(hiddenRead, 0u) << "a hidden window still hears of a low battery";
+        m_page->RefreshPowerStatus();
+        Settle();
+        EXPECT_EQ(d.log->Requests().size(), hiddenRead)
+            << "read at most once a minute while hidden";
         m_page->SetWindowHidden(false);
         m_page->SetHasPowerView(false);
         m_page->SetPowerView(nullptr);

@@ -253,6 +253,8 @@ public:
     // Called on the UI thread after the light mode may have changed what the
     // light takes (see GetLightInputs); several changes in a row call it once.
     void SetLightInputsSink(std::function<void()> sink) { m_lightInputsChanged = std::move(sink); }
+    // Hears, on the UI thread, each time the device has been read after it connected.
+    void SetReadySink(std::function<void()> sink) { m_ready = std::move(sink); }
     // Every write a user or a script asked for comes back through here: a
     // failure is logged with what was written, told to the user (unless the
     // caller tells a message of its own) and remembered for AfterWrites.
@@ -361,6 +363,11 @@ protected:
     // at most once a minute while it is hidden, so that a low battery is still
     // told without waking the device every few seconds.
     bool PowerReadDue();
+    // The connect sequence has read the device and started its preview.
+    void NoteReady() {
+        if (m_ready)
+            m_ready();
+    }
     static constexpr std::chrono::seconds kHiddenPowerInterval{60};
 
     // Runs one timer of the selector entry's set while the page has no entry.
@@ -431,6 +438,7 @@ protected:
     ui::WindowImplBase* m_mainWindow = nullptr;
     MessageFn m_tellUser;
     std::function<void()> m_lightInputsChanged;
+    std::function<void()> m_ready;
     std::atomic<bool> m_lightInputsNoted{false};
     unsigned m_failedWrites = 0; // UI thread
     int m_lastFailedWrite = 0;

@@ -110,6 +110,7 @@ void CCorvantaKeyboardDevice::RetryConnect() {
 void CCorvantaKeyboardDevice::FinishConnecting() {
     RefreshPage();
     StartPreviewThread();
+    NoteReady();
     if (m_command->IsOpen() && m_info[proto::kInfoLinkState] == 0) {
         m_info[proto::kInfoLinkState] = 1;
         OnDevice([this, info = m_info] { m_command->WriteDeviceInfo(info.data()); });

@@ -82,6 +82,7 @@ void CCorvantaMouseDevice::OnConnected() {
         ReadOnboardProfile([this](int) {
             RefreshPage();
             StartPreviewThread();
+            NoteReady();
         });
     });
 }
