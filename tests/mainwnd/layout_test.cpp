@@ -8,6 +8,8 @@
 // cut, no two controls a user works lie on one another.
 #include "main_wnd_fixture.h"
 
+#include "app/rules_wnd.h"
+
 #include "app/about_wnd.h"
 #include "app/msg_wnd.h"
 #include "app/music_wnd.h"
@@ -383,6 +385,14 @@ protected:
                     quint32 colour = 0xFF3D8BFF;
                     m_wnd->PickColor(colour, seven);
                 });
+        m_wnd->OpenRulesWindow("keyboard", "");
+        ASSERT_TRUE(WaitUntil([this] {
+            return m_wnd->RulesWindow() && m_wnd->RulesWindow()->GetHWND()->isVisible();
+        }));
+        QCoreApplication::processEvents();
+        Audit(m_wnd->RulesWindow()->GetHWND(), at + " automatic profiles");
+        m_wnd->CloseRulesWindow();
+        Settle();
         AuditModal(
             at + " about",
             [this]() -> QWidget* {
