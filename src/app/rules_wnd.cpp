@@ -1,5 +1,6 @@
 #include "app/rules_wnd.h"
 
+#include "platform/desktop/program_look.h"
 #include "ui/kx_ui.h"
 
 #include <algorithm>
@@ -140,9 +141,22 @@ void RulesWnd::RefreshPrograms() {
         return;
     m_programs = desktop::RunningPrograms();
     list->RemoveAll();
+    const desktop::ProgramLooks looks;
     for (const desktop::ProgramInfo& p : m_programs) {
-        const QString name = QString::fromStdString(std::filesystem::path(p.exe).filename());
-        list->Add(Row(name, QString::fromStdString(p.exe)));
+        const std::string file = std::filesystem::path(p.exe).filename().string();
+        const desktop::ProgramLook look = looks.Of(p.exe);
+        // The desktop's name for it, and the file name the rule will hold.
+        const QString name = look.name == file
+                                 ? QString::fromStdString(file)
+                                 : QStringLiteral("%1 (%2)").arg(QString::fromStdString(look.name),
+                                                                 QString::fromStdString(file));
+        ui::CListLabelElementUI* row = Row(name, QString::fromStdString(p.exe));
+        const QString icon = look.icon.empty() ? QStringLiteral("image/common/program.svg")
+                                               : QString::fromStdString(look.icon);
+        row->SetBkImage(QStringLiteral("file='%1' dest='8,3,28,23'").arg(icon));
+        row->SetAttribute(QStringLiteral("textpadding"), QStringLiteral("36,0,6,0"));
+        row->SetAttribute(QStringLiteral("font"), QStringLiteral("8"));
+        list->Add(row);
     }
 }
 

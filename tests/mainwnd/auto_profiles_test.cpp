@@ -16,6 +16,8 @@
 #include "support/x_desktop.h"
 #include "ui/list_ui.h"
 
+#include <fstream>
+
 namespace kx::test {
 namespace {
 
@@ -288,11 +290,28 @@ protected:
 };
 
 TEST_F(RulesWindowTest, LinkToProgramAddsARuleFromTheRunningProgramsThatTakesHold) {
+    // The racer has a desktop entry: its name and icon show; the painter has none.
+    const fs::path icon = paths::ProgramFolder() / "skin" / "power" / "power.png";
+    fs::create_directories(fs::path(m_data.Path()) / "applications");
+    std::ofstream(fs::path(m_data.Path()) / "applications" / "racer.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Racer Deluxe\nExec=env GAME=1 racer --fast\n"
+        << "Icon=" << icon.string() << "\n";
     OpenFromThePage();
+    ui::CListUI* programs = RulesList("rules_program_list");
+    auto rowOf = [programs](const QString& text) -> ui::CControlUI* {
+        for (int i = 0; i < programs->GetCount(); ++i)
+            if (programs->GetItemAt(i)->GetText() == text)
+                return programs->GetItemAt(i);
+        return nullptr;
+    };
+    ASSERT_NE(rowOf("Racer Deluxe (racer)"), nullptr);
+    EXPECT_TRUE(rowOf("Racer Deluxe (racer)")->GetBkImage().contains(QString::fromStdString(icon)));
+    ASSERT_NE(rowOf("painter"), nullptr);
+    EXPECT_TRUE(rowOf("painter")->GetBkImage().contains("program.svg"));
     EXPECT_EQ(RulesCombo("rules_device_combo")->GetCurSel(), 0) << "the page's device";
     EXPECT_EQ(RulesCombo("rules_profile_combo")->GetText(), "profile1") << "the page's profile";
-    ASSERT_TRUE(
-        PickRow(RulesList("rules_program_list"), [](const QString& t) { return t == "racer"; }));
+    ASSERT_TRUE(PickRow(RulesList("rules_program_list"),
+                        [](const QString& t) { return t == "Racer Deluxe (racer)"; }));
     EXPECT_EQ(InRules("rules_program_edit")->GetText(), "racer");
     ASSERT_TRUE(ChooseLikeAUser(RulesCombo("rules_profile_combo"), 1));
     ClickRules("rules_save_btn");
