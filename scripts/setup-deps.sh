@@ -21,6 +21,8 @@ packages=(
 # test time). A node that brings its own npm (NodeSource's nodejs, which
 # conflicts with Debian's npm) is left as it is.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
+# Wayland: the platform plugin, and the compositors the Wayland tests start.
+packages+=(qt6-wayland weston)
 
 missing=()
 for p in "${packages[@]}"; do

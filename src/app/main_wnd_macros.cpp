@@ -12,6 +12,7 @@
 #include "panels/device_profile_ui.h"
 #include "panels/macro_control_ui.h"
 #include "ui/kx_ui.h"
+#include "ui/popup_place.h"
 
 #include <QCursor>
 
@@ -232,9 +233,9 @@ void CMainWnd::OnMacroRowMenu(ui::TNotifyUI& msg, int fromButton) {
     panels::CMacroControlUI* panel = MacroPanelOf(SelectedDevice());
     if (!panel || panel->IsRecording() || panel->GetShownMacro() < 0)
         return;
-    QPoint at = QCursor::pos();
+    QPoint at = ui::PopupPoint(GetHWND(), GetHWND()->mapFromGlobal(QCursor::pos()));
     if (fromButton && msg.pSender)
-        at = msg.pSender->mapToGlobal(QPoint(0, msg.pSender->height()));
+        at = ui::PopupPoint(msg.pSender, QPoint(0, msg.pSender->height()));
     else
         panel->SelectAction(static_cast<int>(msg.lParam)); // the row right-clicked
     QPointer<panels::CMacroControlUI> target(panel);

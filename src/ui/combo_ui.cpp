@@ -2,6 +2,7 @@
 
 #include "ui/list_ui.h"
 #include "ui/paint_manager.h"
+#include "ui/popup_place.h"
 #include "ui/render_engine.h"
 #include "ui/ui_attr.h"
 
@@ -207,7 +208,7 @@ int CComboUI::ItemHeightPx() const {
 }
 
 QRect CComboUI::DropRect() const {
-    const QRect face(mapToGlobal(QPoint(0, 0)), size());
+    const QRect face(PopupPoint(this, QPoint(0, 0)), size());
     QScreen* on = QGuiApplication::screenAt(face.center());
     if (!on)
         on = screen();

@@ -1,0 +1,155 @@
+// The program on a real Wayland compositor (headless Weston): the window maps
+// at the size the output allows, every page and tab a user reaches is what the
+// compositor shows, and a drop list opens as a popup of the window, wholly on
+// the output and at its combo.
+#include "wayland_session.h"
+
+#include "../mainwnd/main_wnd_fixture.h"
+#include "device/model/base/corvanta_usb_device.h"
+#include "support/drop_list_check.h"
+#include "support/user_input.h"
+
+#include <QWindow>
+#include <map>
+
+namespace kx::test {
+namespace {
+
+using emu::DeviceModel;
+using model::CCorvantaUSBDevice;
+
+constexpr int kPages[] = {kPageKeyboard, kPageMouse, kPageMousePad, kPageHeadset};
+constexpr const char* kTabs[] = {"deng_Op_tab",   "key_Op_tab",       "macro_Op_tab",
+                                 "system_Op_tab", "cursor_Op_tab",    "6533_voice_Op_tab",
+                                 "magic_Op_tab",  "Virtual7.1_Op_tab"};
+
+class WaylandWindowTest : public MainWndTest {
+protected:
+    WaylandWindowTest() {
+        m_wnd->SetDialogs([](const QString&, MsgButtons) { return 1; },
+                          [](bool) { return QString(); });
+    }
+    void SetUp() override {
+        if (const std::string why = WaylandSkipReason(); !why.empty())
+            GTEST_SKIP() << why;
+        m_devices[kPageKeyboard] = Emulate(DeviceModel::Keyboard);
+        m_devices[kPageMouse] = Emulate(DeviceModel::Mouse);
+        m_devices[kPageMousePad] = Emulate(DeviceModel::MousePad);
+        m_devices[kPageHeadset] = Emulate(DeviceModel::Headset);
+        ASSERT_TRUE(WaitUntil(
+            [this] {
+                for (int page : kPages)
+                    if (!Connected(page))
+                        return false;
+                return true;
+            },
+            15000));
+        m_wnd->GetHWND()->show();
+        ASSERT_TRUE(WaitUntil([this] { return Exposed(m_wnd->GetHWND()); }, 5000))
+            << "the compositor never showed the window";
+    }
+    void TearDown() override {
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    }
+    static bool Exposed(QWidget* w) { return w->windowHandle() && w->windowHandle()->isExposed(); }
+    bool Connected(int page) const {
+        CCorvantaUSBDevice* d = Device(page);
+        if (!d || !m_wnd->Entry(m_wnd->EntryOfPage(page))->IsShown() || d->CommandsPending())
+            return false;
+        auto* kb = dynamic_cast<model::CCorvantaKeyboardDevice*>(d);
+        return !kb || kb->KeySlotCount() > 0;
+    }
+    CCorvantaUSBDevice* Device(int page) const {
+        panels::CDeviceOptionUI* e = m_wnd->Entry(m_wnd->EntryOfPage(page));
+        return e ? e->GetDevice() : nullptr;
+    }
+    ui::CControlUI* Control(int page, const QString& name) const {
+        return m_wnd->GetPaintManager().FindSubControlByName(Device(page), name);
+    }
+    void Settle() const {
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+        for (int page : kPages)
+            EXPECT_TRUE(Device(page)->WaitForCommands());
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+    }
+    // The page chosen in the selector bar by a click on its entry.
+    void ChoosePage(int page) {
+        panels::CDeviceOptionUI* entry = m_wnd->Entry(m_wnd->EntryOfPage(page));
+        auto* option = m_wnd->GetPaintManager().FindSubControlByName(entry, "device_select");
+        ASSERT_NE(option, nullptr);
+        if (!WhyUnreachable(option).empty()) // off the bar's shown part: the bar's arrows
+            m_wnd->ShowEntry(m_wnd->EntryOfPage(page), true, true);
+        else
+            ASSERT_TRUE(ClickLikeAUser(option));
+        Settle();
+        ASSERT_EQ(m_wnd->Entry(m_wnd->EntryOfPage(page))->IsEntrySelected(), true);
+    }
+    std::map<int, EmulatedDevice> m_devices;
+};
+
+// The output is larger than 1500 x 960: the window takes the 1.5 scale; a
+// smaller output keeps 1000 x 640.
+TEST_F(WaylandWindowTest, MapsAtTheOutputsSizeAndEveryPageIsWhatTheCompositorShows) {
+    const QSize output = OutputSize();
+    const QSize expected =
+        output.width() > 1500 && output.height() > 960 ? QSize(1500, 960) : QSize(1000, 640);
+    ASSERT_TRUE(WaitUntil([&] { return m_wnd->GetHWND()->size() == expected; }, 3000))
+        << "window " << m_wnd->GetHWND()->width() << "x" << m_wnd->GetHWND()->height();
+    for (int page : kPages) {
+        int shown = 0;
+        ChoosePage(page);
+        if (HasFatalFailure())
+            return;
+        for (const char* tab : kTabs) {
+            ui::CControlUI* option = Control(page, QString::fromLatin1(tab));
+            if (!option || !WhyUnreachable(option).empty())
+                continue;
+            ASSERT_TRUE(ClickLikeAUser(option)) << page << " " << tab;
+            Settle();
+            const std::optional<QPoint> at = WhereShown(m_wnd->GetHWND());
+            EXPECT_TRUE(at.has_value()) << "page " << page << " " << tab
+                                        << ": the output does not show what the window draws";
+            ++shown;
+        }
+        EXPECT_GT(shown, 0) << "page " << page << " showed no tab";
+    }
+}
+
+// The lighting mode list of the keyboard: a popup of the main window, drawn
+// wholly on the output, and put against its combo (above or below it) in the
+// terms the compositor places a popup in: its offset from the parent window.
+// (Qt makes the list an xdg popup once the compositor has delivered input to
+// the program; headless Weston has no seat, so here the compositor places it
+// as a window of its own, and the offset is checked on Qt's side.)
+TEST_F(WaylandWindowTest, ADropListOpensAsAPopupOnTheOutputAtItsCombo) {
+    ChoosePage(kPageKeyboard);
+    ASSERT_TRUE(ClickLikeAUser(Control(kPageKeyboard, QStringLiteral("deng_Op_tab"))));
+    Settle();
+    auto* combo = dynamic_cast<ui::CComboUI*>(
+        Control(kPageKeyboard, QStringLiteral("light_combo_modeSelect")));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_TRUE(OpenByClick(combo));
+    ui::CComboDropBox* drop = combo->GetDropBox();
+    ASSERT_TRUE(WaitUntil([drop] { return Exposed(drop); }, 3000)) << "the list never mapped";
+    ASSERT_EQ(drop->windowHandle()->type(), Qt::Popup);
+    EXPECT_EQ(drop->windowHandle()->transientParent(), m_wnd->GetHWND()->windowHandle());
+
+    const QImage output = OutputPicture();
+    ASSERT_FALSE(output.isNull()) << "no picture of the output";
+    EXPECT_TRUE(FindOnOutput(output, drop->grab().toImage(), 0.98).has_value())
+        << "the list is not wholly on the output";
+    const QPoint offset = drop->geometry().topLeft() - m_wnd->GetHWND()->geometry().topLeft();
+    const QRect face(combo->mapTo(m_wnd->GetHWND(), QPoint(0, 0)), combo->size());
+    EXPECT_EQ(offset.x(), face.x());
+    const bool below = offset.y() == face.bottom() + 1;
+    const bool above = offset.y() + drop->height() == face.top();
+    EXPECT_TRUE(below || above) << "list at " << offset.y() << ", combo at " << face.y();
+    PressKey(combo, Qt::Key_Escape);
+    EXPECT_FALSE(combo->IsDropped());
+}
+
+} // namespace
+} // namespace kx::test
