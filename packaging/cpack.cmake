@@ -28,7 +28,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt's Wayland platform plugin is a package of its own: without it a Wayland
 # session runs the program through XWayland.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-core, fonts-noto-cjk, udev, qt6-wayland")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "dbus-user-session, pulseaudio | pipewire-pulse")
+# The screen colour mode on Wayland goes through the desktop portal.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+  "dbus-user-session, pulseaudio | pipewire-pulse, xdg-desktop-portal")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
   ${CMAKE_CURRENT_SOURCE_DIR}/debian/postinst ${CMAKE_CURRENT_SOURCE_DIR}/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

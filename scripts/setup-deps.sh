@@ -22,7 +22,12 @@ packages=(
 # conflicts with Debian's npm) is left as it is.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 # Wayland: the platform plugin, and the compositors the Wayland tests start.
+# Wayland: the platform plugin, and the compositors the Wayland tests start;
+# the screen cast (portal over sd-bus, frames through PipeWire) and the desktop
+# its tests start.
 packages+=(qt6-wayland weston)
+packages+=(libpipewire-0.3-dev libsystemd-dev sway swaybg xdg-desktop-portal
+  xdg-desktop-portal-wlr pipewire wireplumber libglib2.0-bin)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,19 +1,25 @@
 #include "audio/audio_recor_impl.h"
 
+#include "platform/settings_file.h"
+
 namespace kx::audio {
 
 CAudioRecorImpl::CAudioRecorImpl(QObject* parent)
     : QObject(parent), m_manager([this](const SpectrumBlock& s) {
           Deliver(CopyDataKind::Spectrum, s, m_spectraPending);
       }),
-      m_sampler([this](const ScreenColours& c) {
-          Deliver(CopyDataKind::ScreenColours, c, m_coloursPending);
-      }) {}
+      // The portal's restore token lives beside the user's settings.
+      m_sampler(MakeScreenSource(
+          CurrentSession(),
+          [this](const ScreenColours& c) {
+              Deliver(CopyDataKind::ScreenColours, c, m_coloursPending);
+          },
+          (UserSettingsFile().parent_path() / "ScreenCastToken").string())) {}
 
 CAudioRecorImpl::~CAudioRecorImpl() {
     // Both threads end before anything they deliver to goes.
     m_manager.Stop();
-    m_sampler.Stop();
+    m_sampler->Stop();
 }
 
 bool CAudioRecorImpl::Command(uint32_t key, int command, IAudioTarget* target) {
@@ -32,10 +38,10 @@ bool CAudioRecorImpl::Command(uint32_t key, int command, IAudioTarget* target) {
         m_manager.Stop();
         return true;
     case kStartSampler:
-        m_sampler.Start();
+        m_sampler->Start();
         return true;
     case kStopSampler:
-        m_sampler.Stop();
+        m_sampler->Stop();
         return true;
     default:
         return false;
@@ -43,7 +49,7 @@ bool CAudioRecorImpl::Command(uint32_t key, int command, IAudioTarget* target) {
 }
 
 void CAudioRecorImpl::SetSamplerArea(int x, int y, int width, int height) {
-    m_sampler.SetArea(x, y, width, height);
+    m_sampler->SetArea(x, y, width, height);
 }
 
 void CAudioRecorImpl::SendEmpty() {

@@ -6,11 +6,12 @@
 
 #include "audio/audio_blocks.h"
 #include "audio/audio_manager.h"
-#include "platform/screen/screen_sampler.h"
+#include "platform/screen/screen_source.h"
 
 #include <QObject>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 namespace kx::audio {
 
@@ -38,7 +39,7 @@ public:
     void SetSamplerArea(int x, int y, int width, int height);
 
     CAudioManager& Manager() { return m_manager; }
-    ScreenSampler& Sampler() { return m_sampler; }
+    ScreenSource& Sampler() { return *m_sampler; }
 
 private:
     template <size_t N>
@@ -49,7 +50,7 @@ private:
     std::atomic<int> m_spectraPending{0};
     std::atomic<int> m_coloursPending{0};
     CAudioManager m_manager;
-    ScreenSampler m_sampler;
+    std::unique_ptr<ScreenSource> m_sampler; // the session's backend
 };
 
 } // namespace kx::audio

@@ -179,14 +179,15 @@ bool WriteFileAtomic(const fs::path& path, std::string_view bytes, WriteOptions 
     }
     // O_EXCL: the name is unique in this process, and never taken from another.
     fs::path temporary = TemporaryPathFor(path);
-    FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                             options.ownerOnly ? 0600 : 0666));
     if (fd.get() < 0) {
         return false;
     }
     // Replacing a file keeps its permissions (those of the file itself, not
-    // of what a link in its place points to).
+    // of what a link in its place points to); a private one never widens.
     struct stat previous {};
-    if (::lstat(path.c_str(), &previous) == 0 && S_ISREG(previous.st_mode)) {
+    if (!options.ownerOnly && ::lstat(path.c_str(), &previous) == 0 && S_ISREG(previous.st_mode)) {
         ::fchmod(fd.get(), previous.st_mode & 07777);
     }
     bool ok = WriteAll(fd.get(), bytes);

@@ -78,6 +78,7 @@ enum class Durable { No, Yes };
 struct WriteOptions {
     Durable durable = Durable::No;
     FileStamp* written = nullptr; // receives the stamp of the new file
+    bool ownerOnly = false;       // mode 0600 whatever the old file had
 };
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,
                      WriteOptions options = {});

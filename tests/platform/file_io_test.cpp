@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace kx::fileio {
 namespace {
@@ -26,6 +27,23 @@ protected:
     }
     test::TempDir m_dir;
 };
+
+// A private file (a capability such as a restore token) is the owner's alone
+// from its first byte, and replacing a wider file narrows it.
+TEST_F(FileIoTest, AnOwnerOnlyWriteIsReadableByTheOwnerAlone) {
+    for (const bool existing : {false, true}) {
+        const fs::path p = Path(existing ? "wide" : "new");
+        if (existing) {
+            Write("wide", "old");
+            ::chmod(p.c_str(), 0644);
+        }
+        ASSERT_TRUE(WriteFileAtomic(p, "token", {.ownerOnly = true}));
+        struct stat info {};
+        ASSERT_EQ(::stat(p.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << p;
+        EXPECT_EQ(FileText(p), "token");
+    }
+}
 
 TEST_F(FileIoTest, ReadsRegularFilesWithinTheLimitOnly) {
     Write("good", "abc");

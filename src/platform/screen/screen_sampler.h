@@ -3,7 +3,7 @@
 // Where no X screen can be read, it says so once and stays off.
 #pragma once
 
-#include "platform/screen/screen_grid.h"
+#include "platform/screen/screen_source.h"
 
 #include <chrono>
 #include <functional>
@@ -11,25 +11,24 @@
 
 namespace kx::audio {
 
-class ScreenSampler {
+class ScreenSampler : public ScreenSource {
 public:
-    // Called on the sampler's thread after every pass.
-    using ColoursFn = std::function<void(const ScreenColours&)>;
     static constexpr std::chrono::milliseconds kPassInterval{33};
 
     explicit ScreenSampler(ColoursFn onColours);
-    ~ScreenSampler();
+    ~ScreenSampler() override;
     ScreenSampler(const ScreenSampler&) = delete;
     ScreenSampler& operator=(const ScreenSampler&) = delete;
 
     // Connects to the display and starts the thread; false when there is no X screen.
-    bool Start();
+    bool Start() override;
     // Ends the thread and waits for it.
-    void Stop();
-    bool Running() const;
+    void Stop() override;
+    bool Running() const override;
     // The part of the root window to sample (the monitor the main window is on);
     // clipped to the screen. An empty area means the whole screen.
-    void SetArea(int x, int y, int width, int height);
+    void SetArea(int x, int y, int width, int height) override;
+    const char* Name() const override { return "x11"; }
     // Whether the last Start found the shared-memory transfer usable.
     bool UsesSharedMemory() const;
 
