@@ -13,6 +13,7 @@
 #include "app/sleep_watcher.h"
 #include "audio/audio_recor_impl.h"
 #include "audio/music_mapping.h"
+#include "device/access/supported_devices.h"
 #include "device/model/base/corvanta_usb_device.h"
 #include "device/model/sync/light_sync.h"
 #include "platform/app_paths.h"
@@ -32,6 +33,18 @@ constexpr int kFitDelayMs = 100;
 constexpr int kKeepAliveMs = 5000;
 constexpr int kWindowWidth = 1000;
 constexpr int kWindowHeight = 640;
+
+// The products of the supported-device table, each once: whose input nodes
+// the recorder may read.
+std::vector<UsbProduct> FamilyProducts() {
+    std::vector<UsbProduct> products;
+    for (const DeviceIdentity& row : SupportedDevices()) {
+        const UsbProduct p{row.vendorId, row.productId};
+        if (std::find(products.begin(), products.end(), p) == products.end())
+            products.push_back(p);
+    }
+    return products;
+}
 } // namespace
 
 CMainWnd::CMainWnd(ui::CResourceContext* context, const hid::HidSystem& hid)
@@ -44,6 +57,7 @@ CMainWnd::CMainWnd(ui::CResourceContext* context, const hid::HidSystem& hid)
     InstallRoutes();
     AddVirtualWnd(QString::fromLatin1(CMainPage::kName), &m_mainPage);
     m_hookDispatch->SetAccepting([this] { return m_awake; });
+    m_hook->SetOwnProducts(FamilyProducts());
 }
 
 CMainWnd::~CMainWnd() {

@@ -111,25 +111,33 @@ TEST(KnownDeviceList, MismatchesAreRefused) {
     EXPECT_TRUE(list.ClaimedIndexes().empty());
 }
 
-// The udev rule must grant access to exactly the products the program drives.
+// Each udev rule grants access to exactly the products the program drives,
+// and only to its kind of node: the hidraw nodes, or (the optional rule) the
+// input event nodes.
 TEST(UdevRule, ListsExactlyTheSupportedProducts) {
-    std::ifstream in(std::string(KX_SOURCE_DIR) + "/data/udev/60-kestrelix.rules");
-    ASSERT_TRUE(in);
-    std::set<std::pair<int, int>> ruled;
-    const std::regex rule(
-        R"re(ATTRS\{idVendor\}=="([0-9a-f]{4})", ATTRS\{idProduct\}=="([0-9a-f]{4})", TAG\+="uaccess")re");
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        EXPECT_EQ(line.find("MODE"), std::string::npos) << "no mode-based access: " << line;
-        std::smatch m;
-        ASSERT_TRUE(std::regex_search(line, m, rule)) << line;
-        ruled.emplace(std::stoi(m[1], nullptr, 16), std::stoi(m[2], nullptr, 16));
-    }
+    const std::pair<const char*, const char*> rules[] = {
+        {"60-kestrelix.rules", R"(KERNEL=="hidraw*", SUBSYSTEM=="hidraw", )"},
+        {"61-kestrelix-input.rules", R"(KERNEL=="event*", SUBSYSTEM=="input", )"}};
     std::set<std::pair<int, int>> products;
     for (const DeviceIdentity& r : SupportedDevices())
         products.emplace(r.vendorId, r.productId);
-    EXPECT_EQ(ruled, products);
+    for (auto [file, nodes] : rules) {
+        std::ifstream in(std::string(KX_SOURCE_DIR) + "/data/udev/" + file);
+        ASSERT_TRUE(in) << file;
+        std::set<std::pair<int, int>> ruled;
+        const std::regex rule(
+            R"re(ATTRS\{idVendor\}=="([0-9a-f]{4})", ATTRS\{idProduct\}=="([0-9a-f]{4})", TAG\+="uaccess"$)re");
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] == '#')
+                continue;
+            EXPECT_EQ(line.find("MODE"), std::string::npos) << "no mode-based access: " << line;
+            EXPECT_EQ(line.rfind(nodes, 0), 0u) << file << ": " << line;
+            std::smatch m;
+            ASSERT_TRUE(std::regex_search(line, m, rule)) << line;
+            ruled.emplace(std::stoi(m[1], nullptr, 16), std::stoi(m[2], nullptr, 16));
+        }
+        EXPECT_EQ(ruled, products) << file;
+    }
 }
 
 } // namespace

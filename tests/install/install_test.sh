@@ -56,6 +56,9 @@ grep -qx "Exec=$prefix/bin/kestrelix --minimized" "$top/share/dbus-1/services/$i
   fail "the D-Bus service does not start the installed program: $(cat "$top/share/dbus-1/services/$id.service")"
 grep -qx "Name=$id" "$top/share/dbus-1/services/$id.service" || fail "D-Bus service name"
 grep -q 'TAG+="uaccess"' "$top/lib/udev/rules.d/60-kestrelix.rules" || fail "udev rule content"
+# The input-node rule is installed for the user to enable, never enabled.
+[ -f "$top/share/kestrelix/udev/61-kestrelix-input.rules" ] || fail "missing the optional input rule"
+[ ! -e "$top/lib/udev/rules.d/61-kestrelix-input.rules" ] || fail "the input rule is enabled"
 if command -v man >/dev/null; then
   for page in kestrelix kestrelix-vdev kestrelixctl; do
     MANWIDTH=80 man -l "$top/share/man/man1/$page.1" 2>&1 | grep -q "^NAME" || fail "man page $page"

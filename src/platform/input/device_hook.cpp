@@ -5,6 +5,9 @@
 
 #include <QGuiApplication>
 
+#include <cstdlib>
+#include <string_view>
+
 namespace kx {
 namespace {
 
@@ -34,9 +37,13 @@ const ModeMessages* ModeRow(int mode) {
 }
 
 // A Wayland client's own windows are invisible to XWayland's RECORD, and so
-// are the other Wayland programs: only the window filter sees what we need.
-bool WaylandClient() {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+// are the other Wayland programs; an X client of a Wayland session sees only
+// the other X clients. (A display given by name is an X server to record.)
+bool RecordBlind(const std::string& display) {
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return true;
+    const char* session = std::getenv("XDG_SESSION_TYPE");
+    return display.empty() && session && std::string_view(session) == "wayland";
 }
 
 } // namespace
@@ -59,12 +66,20 @@ CDeviceHook::~CDeviceHook() {
 
 std::unique_ptr<InputCapture> CDeviceHook::OpenCapture() {
     auto sink = [this](const InputEvent& e) { Deliver(e); };
-    if (m_desktopAllowed && !WaylandClient()) {
+    if (m_desktopAllowed && !RecordBlind(m_display)) {
         auto record = std::make_unique<X11RecordCapture>(m_display);
         if (record->Start(sink))
             return record;
-        DebugOut::Line("input hook: no RECORD extension, capturing inside the window only");
+        DebugOut::Line("input hook: no RECORD extension");
     }
+    if (m_desktopAllowed && !m_products.empty()) {
+        auto devices = std::make_unique<EvdevCapture>(m_products);
+        if (devices->Start(sink)) {
+            DebugOut::Line("input hook: reading the family's own input devices");
+            return devices;
+        }
+    }
+    DebugOut::Line("input hook: capturing inside the window only");
     auto window = std::make_unique<WindowInputFilter>();
     if (window->Start(sink))
         return window;

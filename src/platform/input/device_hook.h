@@ -5,6 +5,7 @@
 // controls do not see the keys meanwhile.
 #pragma once
 
+#include "platform/input/evdev_capture.h"
 #include "platform/input/input_capture.h"
 #include "platform/input/window_input_filter.h"
 
@@ -58,6 +59,9 @@ public:
     void SetDisplay(std::string display) { m_display = std::move(display); }
     // Where false, only the program's own windows are watched.
     void SetDesktopCapture(bool allowed) { m_desktopAllowed = allowed; }
+    // The family's products, whose input nodes are read where the display
+    // server shows no other program's input.
+    void SetOwnProducts(std::vector<UsbProduct> products) { m_products = std::move(products); }
 
     // Replaces a running capture. False, with nothing running, where no
     // capture can start at all.
@@ -80,6 +84,7 @@ private:
 
     std::string m_display;
     bool m_desktopAllowed = true;
+    std::vector<UsbProduct> m_products;
     int m_mode = 0;
     std::unique_ptr<InputCapture> m_capture;
     // Holds keys back from the program's controls while desktop capture runs.

@@ -1,5 +1,7 @@
 #include "platform/input/x11_record_capture.h"
 
+#include "platform/input/mouse_buttons.h"
+
 #include <QSocketNotifier>
 
 #include <X11/Xlib.h>
@@ -14,17 +16,6 @@ namespace {
 
 constexpr int kEvdevOffset = 8; // X keycodes are Linux input codes + 8
 constexpr int kStartWaitMs = 2000, kStartPollMs = 20;
-
-struct ButtonOfX {
-    int x;
-    MouseButton button;
-};
-// 4 to 7 are the wheel, which no macro records.
-constexpr ButtonOfX kButtons[] = {{1, MouseButton::Left},
-                                  {2, MouseButton::Middle},
-                                  {3, MouseButton::Right},
-                                  {8, MouseButton::Back},
-                                  {9, MouseButton::Forward}};
 
 void Intercepted(XPointer self, XRecordInterceptData* data) {
     auto* capture = reinterpret_cast<X11RecordCapture*>(self);
@@ -143,12 +134,10 @@ void X11RecordCapture::OnWireEvent(const unsigned char* wire, int length) {
         e.evdev = ev.u.u.detail - kEvdevOffset;
     } else if (type == ButtonPress || type == ButtonRelease) {
         e.kind = InputEvent::Kind::Button;
-        const ButtonOfX* found = nullptr;
-        for (const ButtonOfX& b : kButtons)
-            found = b.x == ev.u.u.detail ? &b : found;
-        if (!found)
+        const std::optional<MouseButton> button = ButtonOfX(ev.u.u.detail);
+        if (!button)
             return;
-        e.button = found->button;
+        e.button = *button;
     } else {
         return;
     }
