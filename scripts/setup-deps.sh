@@ -28,6 +28,8 @@ command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 packages+=(qt6-wayland weston)
 packages+=(libpipewire-0.3-dev libsystemd-dev sway swaybg xdg-desktop-portal
   xdg-desktop-portal-wlr pipewire wireplumber libglib2.0-bin)
+# Recording from the family's own input nodes.
+packages+=(libevdev-dev)
 
 missing=()
 for p in "${packages[@]}"; do
