@@ -74,11 +74,15 @@ BenchDesktop::BenchDesktop(Parts parts) {
     fs::create_directories(m_root / "bus");
     fs::create_directories(m_root / "runtime");
     fs::permissions(m_root / "runtime", fs::perms::owner_all);
-    if (m_x.Display().empty())
+    if (parts.wayland)
+        m_weston = std::make_unique<test::WestonServer>(1600, 1000);
+    if (m_weston && m_weston->Display().empty())
+        m_missing = "no Wayland compositor: " + m_weston->Why();
+    else if (!m_weston && m_x.Display().empty())
         m_missing = "Xvfb did not start";
     else if (m_bus.Address().empty())
         m_missing = "no session bus: " + m_bus.Why();
-    else if (!Have("openbox") || !Have("xdotool"))
+    else if (!parts.wayland && (!Have("openbox") || !Have("xdotool")))
         m_missing = "needs openbox and xdotool";
     else if (parts.tray && !Have("trayer"))
         m_missing = "needs trayer for the tray";
@@ -87,7 +91,7 @@ BenchDesktop::BenchDesktop(Parts parts) {
         if (m_pulse->Server().empty())
             m_missing = "no sound server: " + m_pulse->Why();
     }
-    if (!m_missing.empty())
+    if (!m_missing.empty() || m_weston)
         return;
     m_wm =
         std::make_unique<ChildProcess>(std::vector<std::string>{"/usr/bin/openbox"}, Env(), true);
@@ -102,6 +106,17 @@ std::map<std::string, std::string> BenchDesktop::Env() const {
     // Without a sound server the program is pointed at a socket nobody serves,
     // so that the client library cannot start one either.
     const std::string pulse = m_pulse ? m_pulse->Server() : "unix:" + (m_root / "no-pulse");
+    if (m_weston)
+        return {{"WAYLAND_DISPLAY", m_weston->Display()},
+                {"XDG_SESSION_TYPE", "wayland"},
+                {"QT_QPA_PLATFORM", "wayland"},
+                {"KESTRELIX_VHID_DIR", m_root / "bus"},
+                {"HOME", m_root.Path()},
+                {"XDG_DATA_HOME", m_root / "data"},
+                {"XDG_CONFIG_HOME", m_root / "config"},
+                {"XDG_RUNTIME_DIR", m_weston->RuntimeDir()}, // where the compositor's socket is
+                {"DBUS_SESSION_BUS_ADDRESS", m_bus.Address()},
+                {"PULSE_SERVER", pulse}};
     return {{"DISPLAY", m_x.Display()},
             {"KESTRELIX_VHID_DIR", m_root / "bus"},
             {"HOME", m_root.Path()},
@@ -155,7 +170,21 @@ BenchDesktop::CtlResult BenchDesktop::Ctl(const std::string& args) const {
 }
 
 bool BenchDesktop::WindowVisible() const {
-    return XDoTool("search --onlyvisible --name '^Kestrelix$'");
+    if (!m_weston)
+        return XDoTool("search --onlyvisible --name '^Kestrelix$'");
+    // The compositor's scene graph lists the windows it shows.
+    const std::string command = "XDG_RUNTIME_DIR='" + m_weston->RuntimeDir().string() +
+                                "' WAYLAND_DISPLAY='" + m_weston->Display() +
+                                "' timeout 5 weston-debug scene-graph 2>/dev/null";
+    FILE* out = popen(command.c_str(), "r");
+    if (!out)
+        return false;
+    std::string text;
+    char buf[4096];
+    for (std::size_t n; (n = fread(buf, 1, sizeof buf, out)) > 0;)
+        text.append(buf, n);
+    pclose(out);
+    return text.find("top-level window 'Kestrelix'") != std::string::npos;
 }
 
 } // namespace kx::bench

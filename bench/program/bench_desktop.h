@@ -1,7 +1,9 @@
 // A private desktop as users have it: an X server (Xvfb) with a window
-// manager (openbox) and a tray (trayer), a session bus, and a sound server
-// whose default sink is a null sink, as every PulseAudio or PipeWire desktop
-// has. The program and the emulated devices run on it as child processes.
+// manager (openbox) and a tray (trayer), or a Wayland compositor (headless
+// Weston, pixman) with the program on Qt's Wayland platform; a session bus,
+// and a sound server whose default sink is a null sink, as every PulseAudio
+// or PipeWire desktop has. The program and the emulated devices run on it as
+// child processes.
 #pragma once
 
 #include "child_process.h"
@@ -9,6 +11,7 @@
 #include "support/private_bus.h"
 #include "support/pulse_server.h"
 #include "support/temp_dir.h"
+#include "support/weston.h"
 #include "support/xvfb.h"
 
 #include <cstdint>
@@ -26,6 +29,7 @@ public:
     struct Parts {
         bool sound = true; // false: the program finds no sound server
         bool tray = false;
+        bool wayland = false; // Weston instead of X; no tray there
     };
     explicit BenchDesktop(Parts parts);
 
@@ -56,6 +60,7 @@ public:
 private:
     test::TempDir m_root;
     test::XvfbServer m_x{"1600x1000x24"};
+    std::unique_ptr<test::WestonServer> m_weston;
     test::PrivateBus m_bus;
     std::optional<test::PulseServer> m_pulse;
     std::unique_ptr<ChildProcess> m_wm, m_tray;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -50,6 +51,11 @@ public:
         const std::string runtime = m_runtime.string();
         m_pid = fork();
         if (m_pid == 0) {
+            // Its log goes to the file; what it prints before (the warning
+            // that --debug is on) would only clutter the test's output.
+            const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+            dup2(null, 1);
+            dup2(null, 2);
             setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
             unsetenv("WAYLAND_DISPLAY");
             unsetenv("DISPLAY");
