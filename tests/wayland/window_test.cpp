@@ -5,11 +5,15 @@
 #include "wayland_session.h"
 
 #include "../mainwnd/main_wnd_fixture.h"
+#include "app/music_wnd.h"
 #include "device/model/base/corvanta_usb_device.h"
+#include "panels/color_select_wnd.h"
 #include "support/drop_list_check.h"
 #include "support/user_input.h"
 
+#include <QTimer>
 #include <QWindow>
+#include <functional>
 #include <map>
 
 namespace kx::test {
@@ -149,6 +153,79 @@ TEST_F(WaylandWindowTest, ADropListOpensAsAPopupOnTheOutputAtItsCombo) {
     EXPECT_TRUE(below || above) << "list at " << offset.y() << ", combo at " << face.y();
     PressKey(combo, Qt::Key_Escape);
     EXPECT_FALSE(combo->IsDropped());
+}
+
+// The music window (from a music mode chosen in the drop list) and the colour
+// picker (from a DPI stage's colour on the mouse page): each a window of its
+// own the compositor places for the main window (its transient child),
+// mapped and drawn wholly on the output, and closed by its close button.
+TEST_F(WaylandWindowTest, TheMusicWindowAndTheColourPickerOpenAsTransientWindowsOnTheOutput) {
+    struct Case {
+        const char* what;
+        std::function<QWidget*()> opener; // the control a user clicks, reached as a user does
+        std::function<ui::WindowImplBase*()> window;
+    };
+    const Case cases[] = {
+        {"music window",
+         [this]() -> QWidget* {
+             ChoosePage(kPageKeyboard);
+             EXPECT_TRUE(ClickLikeAUser(Control(kPageKeyboard, QStringLiteral("deng_Op_tab"))));
+             Settle();
+             auto* modes = dynamic_cast<ui::CComboUI*>(
+                 Control(kPageKeyboard, QStringLiteral("light_combo_modeSelect")));
+             if (!modes || !ChooseLikeAUser(modes, 18)) // a music mode
+                 return nullptr;
+             Settle();
+             return m_wnd->GetPaintManager().FindControl("music_setting_btn");
+         },
+         [this]() -> ui::WindowImplBase* {
+             MusicWnd* w = m_wnd->MusicWindow();
+             return w && w->Built() ? w : nullptr;
+         }},
+        {"colour picker",
+         [this]() -> QWidget* {
+             ChoosePage(kPageMouse);
+             for (const char* tab : kTabs) {
+                 ui::CControlUI* option = Control(kPageMouse, QString::fromLatin1(tab));
+                 if (!option || !WhyUnreachable(option).empty() || !ClickLikeAUser(option))
+                     continue;
+                 Settle();
+                 ui::CControlUI* colour = Control(kPageMouse, QStringLiteral("DPI_color_option_1"));
+                 if (colour && WhyUnreachable(colour).empty())
+                     return colour;
+             }
+             return nullptr;
+         },
+         [this]() -> ui::WindowImplBase* {
+             panels::CColorSelectWnd* p = m_wnd->ColorPicker();
+             return p && p->Opened() ? p : nullptr;
+         }},
+    };
+    for (const Case& c : cases) {
+        QWidget* opener = c.opener();
+        ASSERT_NE(opener, nullptr) << c.what << ": nothing to open it with";
+        bool shown = false, onOutput = false, transient = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            ui::WindowImplBase* w = c.window();
+            if (!w || !Exposed(w->GetHWND()))
+                return;
+            poll.stop();
+            shown = true;
+            transient =
+                w->GetHWND()->windowHandle()->transientParent() == m_wnd->GetHWND()->windowHandle();
+            onOutput = WhereShown(w->GetHWND()).has_value();
+            auto* close = w->GetHWND()->findChild<QWidget*>(QStringLiteral("closebtn"));
+            if (!close || !ClickLikeAUser(close))
+                w->Close(0);
+        });
+        poll.start(10);
+        ASSERT_TRUE(ClickLikeAUser(opener)) << c.what;
+        EXPECT_TRUE(shown) << c.what << " never mapped";
+        EXPECT_TRUE(transient) << c.what << " is not a transient window of the main window";
+        EXPECT_TRUE(onOutput) << "the output does not show the " << c.what;
+        EXPECT_EQ(c.window(), nullptr) << c.what << ": its close button did not close it";
+    }
 }
 
 } // namespace
