@@ -11,6 +11,7 @@
 #include "support/drop_list_check.h"
 #include "support/user_input.h"
 
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWindow>
 #include <functional>
@@ -226,6 +227,23 @@ TEST_F(WaylandWindowTest, TheMusicWindowAndTheColourPickerOpenAsTransientWindows
         EXPECT_TRUE(onOutput) << "the output does not show the " << c.what;
         EXPECT_EQ(c.window(), nullptr) << c.what << ": its close button did not close it";
     }
+}
+
+// No tray on this desktop: closing the window asks the compositor to minimise
+// it (its task bar brings it back) and never hides it out of reach; the
+// window says so. (A Wayland client is not told it was minimised: the
+// compositor's picture shows it.)
+TEST_F(WaylandWindowTest, WithoutATrayCloseMinimisesAndSaysSo) {
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        GTEST_SKIP() << "this session shows a tray";
+    ui::CControlUI* hint = m_wnd->GetPaintManager().FindControl("no_tray_hint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_FALSE(hint->IsVisible());
+    ASSERT_TRUE(ClickLikeAUser(m_wnd->GetPaintManager().FindControl("closebtn")));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_wnd->GetHWND()->isVisible()) << "hidden with no tray icon to bring it back";
+    EXPECT_TRUE(hint->IsVisible());
+    EXPECT_FALSE(WhereShown(m_wnd->GetHWND()).has_value()) << "the compositor did not minimise it";
 }
 
 } // namespace
