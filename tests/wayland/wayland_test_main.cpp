@@ -3,8 +3,10 @@
 #include "wayland_session.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <chrono>
 #include <cstring>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -39,6 +41,24 @@ std::optional<QPoint> WhereShown(QWidget* window) {
 
 } // namespace kx::test
 
+namespace {
+
+// Qt unloads its plugins when the application goes, and Mesa its driver,
+// before the leak check runs; kept mapped, what they keep for the process's
+// life is named and suppressed as the other system libraries' is.
+void KeepLoaded() {
+    const QString plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath);
+    for (const char* plugin :
+         {"/platforms/libqwayland-generic.so", "/wayland-shell-integration/libxdg-shell.so",
+          "/wayland-graphics-integration-client/libqt-plugin-wayland-egl.so",
+          "/platforminputcontexts/libcomposeplatforminputcontextplugin.so"})
+        dlopen((plugins + QLatin1String(plugin)).toLocal8Bit().constData(),
+               RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     bool listing = false;
     for (int i = 1; i < argc; ++i)
@@ -62,6 +82,7 @@ int main(int argc, char** argv) {
         QApplication app(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
         code = RUN_ALL_TESTS();
+        KeepLoaded();
     }
     return code;
 }
