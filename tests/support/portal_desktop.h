@@ -15,6 +15,7 @@
 #include <map>
 #include <pwd.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -151,7 +152,8 @@ private:
             const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
             dup2(out, 1);
             dup2(out, 2);
-            setsid(); // its own group: a stop reaches what it started
+            setsid();                         // its own group: a stop reaches what it started
+            prctl(PR_SET_PDEATHSIG, SIGTERM); // and a test that dies takes it along
             execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -56,6 +57,7 @@ public:
             const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
             dup2(null, 1);
             dup2(null, 2);
+            prctl(PR_SET_PDEATHSIG, SIGTERM); // a test that dies takes it along
             setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
             unsetenv("WAYLAND_DISPLAY");
             unsetenv("DISPLAY");
