@@ -21,7 +21,6 @@ packages=(
 # test time). A node that brings its own npm (NodeSource's nodejs, which
 # conflicts with Debian's npm) is left as it is.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
-# Wayland: the platform plugin, and the compositors the Wayland tests start.
 # Wayland: the platform plugin, and the compositors the Wayland tests start;
 # the screen cast (portal over sd-bus, frames through PipeWire) and the desktop
 # its tests start.
