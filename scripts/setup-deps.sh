@@ -25,7 +25,7 @@ command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 # the screen cast (portal over sd-bus, frames through PipeWire) and the desktop
 # its tests start.
 packages+=(qt6-wayland weston)
-packages+=(libpipewire-0.3-dev libsystemd-dev sway swaybg xdg-desktop-portal
+packages+=(libpipewire-0.3-dev sway swaybg xdg-desktop-portal
   xdg-desktop-portal-wlr pipewire wireplumber libglib2.0-bin)
 # Recording from the family's own input nodes.
 packages+=(libevdev-dev)
