@@ -197,6 +197,13 @@ std::string LoadToken(const std::filesystem::path& file) {
     return token;
 }
 
+void KeepToken(const std::filesystem::path& file, const std::string& token) {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    if (!fileio::WriteFileAtomic(file, token, {.ownerOnly = true}))
+        DebugOut::Line("screen cast: the restore token could not be kept");
+}
+
 void CloseSession(sd_bus* bus, const std::string& session) {
     sd_bus_call_method(bus, kPortal, session.c_str(), "org.freedesktop.portal.Session", "Close",
                        nullptr, nullptr, "");
@@ -309,11 +316,8 @@ void PortalScreenCast::Run(std::stop_token stop) {
         return key == "restore_token" && ReadText(m, token);
     });
     // Each token serves once: the new one replaces it.
-    std::error_code ec;
-    if (!token.empty() && token.size() < kMaxToken && token != restore &&
-        (std::filesystem::create_directories(m_tokenFile.parent_path(), ec), true) &&
-        !fileio::WriteFileAtomic(m_tokenFile, token, {.ownerOnly = true}))
-        DebugOut::Line("screen cast: the restore token could not be kept");
+    if (!token.empty() && token.size() < kMaxToken && token != restore)
+        KeepToken(m_tokenFile, token);
     if (!found) {
         CloseSession(bus.get(), session);
         return End("the screen cast has no stream");
