@@ -4,7 +4,15 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup-deps.sh"
-dir=$(bash "$root/scripts/build.sh" "$@" | tail -n 1)
+# The build's log is shown when it fails (a full disk, a compile error), not swallowed.
+log=$(mktemp)
+if ! bash "$root/scripts/build.sh" "$@" >"$log" 2>&1; then
+  tail -n 200 "$log"
+  echo "test.sh: the build failed" >&2
+  exit 1
+fi
+dir=$(tail -n 1 "$log")
+rm -f "$log"
 if [ "${1:-}" = "--sanitize" ]; then
   export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1"
