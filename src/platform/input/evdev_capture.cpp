@@ -27,6 +27,20 @@ std::optional<std::uint16_t> HexId(const char* text) {
     return *end == 0 && v <= 0xFFFF ? std::optional(static_cast<std::uint16_t>(v)) : std::nullopt;
 }
 
+// The USB device a node belongs to: its ids and its physical path without
+// the interface ("usb-dummy_hcd.0-1/input1" -> "usb-dummy_hcd.0-1").
+std::string UnitOf(libevdev* dev) {
+    const char* phys = libevdev_get_phys(dev);
+    std::string unit = phys ? phys : "";
+    unit = unit.substr(0, unit.rfind("/input"));
+    return std::to_string(libevdev_get_id_vendor(dev)) + ":" +
+           std::to_string(libevdev_get_id_product(dev)) + " " + unit;
+}
+
+// Another interface's report of the same key comes within this; a keyboard
+// that moves a key to another interface does so after a longer pause.
+constexpr std::int32_t kSameKeyMs = 1000;
+
 } // namespace
 
 std::optional<InputEvent> FromEvdev(const input_event& ev) {
@@ -51,6 +65,7 @@ std::optional<InputEvent> FromEvdev(const input_event& ev) {
 struct EvdevCapture::Node {
     int fd = -1;
     libevdev* dev = nullptr;
+    std::string unit;
     std::unique_ptr<QSocketNotifier> notifier;
     ~Node() {
         notifier.reset();
@@ -114,6 +129,7 @@ bool EvdevCapture::Start(Sink sink) {
         if (libevdev_new_from_fd(node->fd, &node->dev) < 0 ||
             !libevdev_has_event_type(node->dev, EV_KEY))
             continue;
+        node->unit = UnitOf(node->dev);
         Node* raw = node.get();
         node->notifier = std::make_unique<QSocketNotifier>(node->fd, QSocketNotifier::Read);
         QObject::connect(node->notifier.get(), &QSocketNotifier::activated,
@@ -132,6 +148,7 @@ void EvdevCapture::Stop() {
         if (node->notifier)
             node->notifier.release()->deleteLater();
     m_nodes.clear();
+    m_owners.clear();
     m_sink = nullptr;
     ++m_generation;
 }
@@ -158,7 +175,8 @@ void EvdevCapture::ReadNode(Node& node) {
         }
         if (flags == LIBEVDEV_READ_FLAG_SYNC || !m_sink)
             continue;
-        if (std::optional<InputEvent> e = FromEvdev(ev)) {
+        std::optional<InputEvent> e = FromEvdev(ev);
+        if (e && !Duplicate(node, ev.code, e->timeMs)) {
             if (e->kind == InputEvent::Kind::Button) {
                 // Where the pointer is, as the window system tells the program.
                 const QPoint at = QCursor::pos();
@@ -171,6 +189,17 @@ void EvdevCapture::ReadNode(Node& node) {
                 return; // stopped: the node is gone
         }
     }
+}
+
+// Nodes are read one after the other, so the other interface's copy of a
+// press may come after the release: the time stamps tell them apart.
+bool EvdevCapture::Duplicate(const Node& node, int code, std::uint32_t timeMs) {
+    KeyOwner& owner = m_owners[{node.unit, code}];
+    const std::int32_t apart = static_cast<std::int32_t>(timeMs - owner.lastMs);
+    if (owner.node && owner.node != &node && std::abs(apart) < kSameKeyMs)
+        return true;
+    owner = {&node, timeMs};
+    return false;
 }
 
 } // namespace kx

@@ -9,6 +9,7 @@
 #include "platform/input/input_capture.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,16 @@ public:
 private:
     struct Node;
     void ReadNode(Node& node);
+    bool Duplicate(const Node& node, int code, std::uint32_t timeMs);
+
+    // A key's node, per USB device: a keyboard may report each key on two of
+    // its interfaces (boot and full key bitmap), and the kernel gives each
+    // its own node.
+    struct KeyOwner {
+        const Node* node = nullptr;
+        std::uint32_t lastMs = 0;
+    };
+    std::map<std::pair<std::string, int>, KeyOwner> m_owners;
 
     std::vector<UsbProduct> m_products;
     std::vector<std::unique_ptr<Node>> m_nodes;

@@ -195,5 +195,35 @@ TEST_F(EvdevHook, TheKeyboardsOwnTypingGivesTheRowsOfXRecord) {
     EXPECT_EQ(recorder.Rows().size(), 8u);
 }
 
+// A keyboard that reports each key on two interfaces, read on two nodes one
+// after the other: each press and release is recorded once.
+TEST_F(EvdevHook, AKeyReportedOnTwoInterfacesIsRecordedOnce) {
+    UinputDevice second(kKeyboard, "kx test keyboard bitmap");
+    ASSERT_TRUE(second.Ready());
+    ASSERT_TRUE(Pump([&] {
+        const auto nodes = EvdevCapture::NodesOf({kKeyboard});
+        return std::find(nodes.begin(), nodes.end(), second.Node()) != nodes.end();
+    })) << second.Node()
+        << " never listed";
+    MacroRecorder recorder;
+    ASSERT_TRUE(
+        m_dispatch->StartRecording(recorder, *RecordingTriggerOf("macro_btn_starredio", false), "")
+            .installed);
+    for (UinputDevice* d : {m_keyboard.get(), &second}) {
+        d->Key(KEY_A, 1);
+        d->Key(KEY_A, 0);
+    }
+    for (UinputDevice* d : {m_keyboard.get(), &second})
+        d->Key(KEY_H, 1);
+    for (UinputDevice* d : {&second, m_keyboard.get()})
+        d->Key(KEY_H, 0);
+    ASSERT_TRUE(Pump([&] { return recorder.Rows().size() >= 4; }));
+    Pump([] { return false; }, 100);
+    m_dispatch->StopRecording();
+    EXPECT_EQ(Describe(recorder),
+              (std::vector<std::string>{"keyboard_key_A:down", "keyboard_key_A:up",
+                                        "keyboard_key_H:down", "keyboard_key_H:up"}));
+}
+
 } // namespace
 } // namespace kx
