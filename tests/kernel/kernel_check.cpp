@@ -7,7 +7,8 @@ namespace kx::kernel_check {
 
 int Usage() {
     std::cerr << "usage: kx-kernel-check load EXCHANGES EVENTS FIRST_CODE\n"
-                 "       kx-kernel-check evdev VID PID KEYS\n";
+                 "       kx-kernel-check evdev VID PID KEYS\n"
+                 "       kx-kernel-check record VID PID ROWS\n";
     return 2;
 }
 
@@ -21,5 +22,7 @@ int main(int argc, char** argv) {
         return RunLoad(args);
     if (what == "evdev")
         return RunEvdev(args);
+    if (what == "record")
+        return RunRecord(args);
     return Usage();
 }

@@ -10,5 +10,6 @@ namespace kx::kernel_check {
 int Usage();
 int RunLoad(const std::vector<std::string>& args);
 int RunEvdev(const std::vector<std::string>& args);
+int RunRecord(const std::vector<std::string>& args);
 
 } // namespace kx::kernel_check
