@@ -9,6 +9,7 @@
 #include <linux/cn_proc.h>
 #include <linux/connector.h>
 #include <linux/netlink.h>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -36,18 +37,24 @@ template <typename F> void ForEachPid(F&& f) {
 }
 
 // A message of the connector's process events, from the kernel; null otherwise.
-const proc_event* EventIn(const char* data, std::size_t length, const sockaddr_nl& from) {
+// A copy: the event lies in the message at an offset its 64-bit fields are
+// not aligned for.
+std::optional<proc_event> EventIn(const char* data, std::size_t length, const sockaddr_nl& from) {
     if (from.nl_pid != 0) // only the kernel speaks here
-        return nullptr;
+        return std::nullopt;
     const auto* header = reinterpret_cast<const nlmsghdr*>(data);
     if (length < sizeof(nlmsghdr) || !NLMSG_OK(header, length) ||
         header->nlmsg_len < NLMSG_LENGTH(sizeof(cn_msg) + sizeof(proc_event)))
-        return nullptr;
-    const auto* message = static_cast<const cn_msg*>(NLMSG_DATA(header));
-    if (message->id.idx != CN_IDX_PROC || message->id.val != CN_VAL_PROC ||
-        message->len < sizeof(proc_event))
-        return nullptr;
-    return reinterpret_cast<const proc_event*>(message->data);
+        return std::nullopt;
+    cn_msg message;
+    const char* at = static_cast<const char*>(NLMSG_DATA(header));
+    std::memcpy(&message, at, sizeof message);
+    if (message.id.idx != CN_IDX_PROC || message.id.val != CN_VAL_PROC ||
+        message.len < sizeof(proc_event))
+        return std::nullopt;
+    proc_event event;
+    std::memcpy(&event, at + sizeof(cn_msg), sizeof event);
+    return event;
 }
 
 } // namespace
@@ -107,7 +114,7 @@ bool ProcessWatch::OpenConnector() {
                                      reinterpret_cast<sockaddr*>(&from), &fromLength);
         if (n <= 0)
             return false;
-        const proc_event* event = EventIn(buffer, static_cast<std::size_t>(n), from);
+        const std::optional<proc_event> event = EventIn(buffer, static_cast<std::size_t>(n), from);
         if (event && event->what == proc_event::PROC_EVENT_NONE) {
             if (event->event_data.ack.err != 0)
                 return false;
@@ -135,7 +142,7 @@ void ProcessWatch::OnConnectorReadable() {
         }
         if (n <= 0)
             break;
-        const proc_event* event = EventIn(buffer, static_cast<std::size_t>(n), from);
+        const std::optional<proc_event> event = EventIn(buffer, static_cast<std::size_t>(n), from);
         if (!event)
             continue;
         if (event->what == proc_event::PROC_EVENT_EXEC &&

@@ -128,13 +128,15 @@ ProgramInfo X11FocusWatch::ProgramOf(unsigned window) {
     const std::optional<uint32_t> pid =
         Cardinal(Property(m_x, window, m_pidAtom, XCB_ATOM_CARDINAL, 1));
     // The pid is the client's word, meaningful only on the client's machine.
-    const std::string_view machine =
-        Bytes(Property(m_x, window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 64));
+    // Copied out at once: the bytes live in the reply, which goes with the expression.
+    const std::string machine(
+        Bytes(Property(m_x, window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 64)));
     if (pid && *pid > 0 && *pid < 0x7FFFFFFF &&
         (machine.empty() || std::string(machine.substr(0, machine.find('\0'))) == HostName()))
         ReadProcessProgram(static_cast<int>(*pid), program);
-    const std::string_view wmClass =
-        Bytes(Property(m_x, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 64));
+    const std::string wmClassBytes(
+        Bytes(Property(m_x, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 64)));
+    const std::string_view wmClass = wmClassBytes;
     const std::size_t split = wmClass.find('\0');
     program.windowInstance = std::string(wmClass.substr(0, split));
     if (split != std::string_view::npos) {
