@@ -98,6 +98,12 @@ void CCorvantaKeyboardDevice::PreviewLoop(std::stop_token stop, WorkerThread& se
             lastMode = mode;
         }
         bool stepped = false;
+        // The steps and the overlays over them are seen together or not at
+        // all: a push or a frame in between would show the overlaid keys lit.
+        // (The effect player takes the effect lock first; it stays outside.)
+        std::unique_lock<std::recursive_mutex> hold(m_previewLock, std::defer_lock);
+        if (!PlaysCustomEffect(mode))
+            hold.lock();
         if (IsStillMode(mode)) {
             if (!stillDrawn) {
                 RunPreviewStep(mode);
@@ -123,6 +129,8 @@ void CCorvantaKeyboardDevice::PreviewLoop(std::stop_token stop, WorkerThread& se
             ApplyLightOverlays();
             m_previewVersion.fetch_add(1, std::memory_order_release);
         }
+        if (hold.owns_lock())
+            hold.unlock();
         Clock::time_point due = now + kPreviewIdleRecheck * 600; // no step due: a change wakes us
         if (!IsStillMode(mode) || animatedOverlays)
             due = std::max(nextStep, now + kShowPeriod);
