@@ -70,11 +70,11 @@ void BenchDesktop::WriteSettings(const std::string& text) const {
     std::ofstream(folder / "Kestrelix.ini") << text;
 }
 
-BenchDesktop::BenchDesktop(Parts parts) {
+BenchDesktop::BenchDesktop(Setup setup) {
     fs::create_directories(m_root / "bus");
     fs::create_directories(m_root / "runtime");
     fs::permissions(m_root / "runtime", fs::perms::owner_all);
-    if (parts.wayland)
+    if (setup.wayland)
         m_weston = std::make_unique<test::WestonServer>(1600, 1000);
     if (m_weston && m_weston->Display().empty())
         m_missing = "no Wayland compositor: " + m_weston->Why();
@@ -82,11 +82,11 @@ BenchDesktop::BenchDesktop(Parts parts) {
         m_missing = "Xvfb did not start";
     else if (m_bus.Address().empty())
         m_missing = "no session bus: " + m_bus.Why();
-    else if (!parts.wayland && (!Have("openbox") || !Have("xdotool")))
+    else if (!setup.wayland && (!Have("openbox") || !Have("xdotool")))
         m_missing = "needs openbox and xdotool";
-    else if (parts.tray && !Have("trayer"))
+    else if (setup.tray && !Have("trayer"))
         m_missing = "needs trayer for the tray";
-    if (parts.sound) {
+    if (setup.sound) {
         m_pulse.emplace();
         if (m_pulse->Server().empty())
             m_missing = "no sound server: " + m_pulse->Why();
@@ -95,7 +95,7 @@ BenchDesktop::BenchDesktop(Parts parts) {
         return;
     m_wm =
         std::make_unique<ChildProcess>(std::vector<std::string>{"/usr/bin/openbox"}, Env(), true);
-    if (parts.tray)
+    if (setup.tray)
         m_tray = std::make_unique<ChildProcess>(
             std::vector<std::string>{"/usr/bin/trayer", "--edge", "bottom", "--align", "right"},
             Env(), true);

@@ -26,12 +26,12 @@ namespace kx::bench {
 
 class BenchDesktop {
 public:
-    struct Parts {
+    struct Setup {
         bool sound = true; // false: the program finds no sound server
         bool tray = false;
         bool wayland = false; // Weston instead of X; no tray there
     };
-    explicit BenchDesktop(Parts parts);
+    explicit BenchDesktop(Setup setup);
 
     // Empty when the desktop is complete; else what is missing.
     const std::string& Missing() const { return m_missing; }

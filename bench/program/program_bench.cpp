@@ -159,7 +159,7 @@ struct State {
     const char* key;
     const char* what;
     const char* target;
-    BenchDesktop::Parts parts;
+    BenchDesktop::Setup setup;
     std::span<const ModeChoice> modes; // none: every device in its default profile
     bool tone = false;
     bool startInTray = false;
@@ -309,7 +309,7 @@ void Row(const std::string& what, const Figure& f, const std::string& target) {
 }
 
 void Measure(const State& s, int seconds) {
-    BenchDesktop desk(s.parts);
+    BenchDesktop desk(s.setup);
     if (!desk.Missing().empty()) {
         std::printf("%-56s skipped: %s\n", s.what, desk.Missing().c_str());
         return;

@@ -19,9 +19,9 @@ std::string WaylandSkipReason();
 
 // The output's size: KX_WAYLAND_OUTPUT ("WIDTHxHEIGHT"), 1600 x 1000 unless set.
 inline QSize OutputSize() {
-    const QString spec = qEnvironmentVariable("KX_WAYLAND_OUTPUT", QStringLiteral("1600x1000"));
-    const QStringList parts = spec.split(QLatin1Char('x'));
-    const QSize size = parts.size() == 2 ? QSize(parts[0].toInt(), parts[1].toInt()) : QSize();
+    const QString wanted = qEnvironmentVariable("KX_WAYLAND_OUTPUT", QStringLiteral("1600x1000"));
+    const QStringList sides = wanted.split(QLatin1Char('x'));
+    const QSize size = sides.size() == 2 ? QSize(sides[0].toInt(), sides[1].toInt()) : QSize();
     return size.isValid() ? size : QSize(1600, 1000);
 }
 
