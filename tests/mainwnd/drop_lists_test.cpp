@@ -7,7 +7,7 @@
 // shows, reaches its last item by the wheel, the arrow keys and its bar, and
 // the combo draws its drop-down mark. The modes and functions a device does
 // not offer are never in its lists.
-#include "main_wnd_fixture.h"
+#include "four_devices_fixture.h"
 
 #include "device/model/base/corvanta_usb_device.h"
 #include "panels/key_set_control_ui.h"
@@ -21,13 +21,10 @@
 namespace kx::test {
 namespace {
 
-using emu::DeviceModel;
 using model::CCorvantaUSBDevice;
 
-constexpr int kPages[] = {kPageKeyboard, kPageMouse, kPageMousePad, kPageHeadset};
-constexpr const char* kTabs[] = {"deng_Op_tab",   "key_Op_tab",       "macro_Op_tab",
-                                 "system_Op_tab", "cursor_Op_tab",    "6533_voice_Op_tab",
-                                 "magic_Op_tab",  "Virtual7.1_Op_tab"};
+constexpr const auto& kPages = kFourPages;
+constexpr const auto& kTabs = kPageTabs;
 
 std::string PageName(int page) {
     switch (page) {
@@ -62,54 +59,11 @@ bool DrawsItsMark(ui::CComboUI* combo) {
     return marked >= 4;
 }
 
-class DropListsOnPagesTest : public MainWndTest {
+class DropListsOnPagesTest : public FourDevicesTest {
 protected:
-    DropListsOnPagesTest() {
-        m_wnd->SetDialogs([](const QString&, MsgButtons) { return 1; },
-                          [](bool) { return QString(); });
-    }
     void SetUp() override {
-        m_devices[kPageKeyboard] = Emulate(DeviceModel::Keyboard);
-        m_devices[kPageMouse] = Emulate(DeviceModel::Mouse);
-        m_devices[kPageMousePad] = Emulate(DeviceModel::MousePad);
-        m_devices[kPageHeadset] = Emulate(DeviceModel::Headset);
-        ASSERT_TRUE(WaitUntil(
-            [this] {
-                for (int page : kPages)
-                    if (!Connected(page))
-                        return false;
-                return true;
-            },
-            15000));
+        ASSERT_TRUE(ConnectAll(true)); // the keyboard with its key table, every preview running
         m_wnd->GetHWND()->show();
-    }
-    void TearDown() override {
-        while (QWidget* popup = QApplication::activePopupWidget())
-            popup->close();
-    }
-    // Shown, read and previewing (the keyboard with its key table).
-    bool Connected(int page) const {
-        CCorvantaUSBDevice* d = Device(page);
-        if (!d || !m_wnd->Entry(m_wnd->EntryOfPage(page))->IsShown() || d->CommandsPending() ||
-            !d->PreviewRunning())
-            return false;
-        auto* kb = dynamic_cast<model::CCorvantaKeyboardDevice*>(d);
-        return !kb || kb->KeySlotCount() > 0;
-    }
-    CCorvantaUSBDevice* Device(int page) const {
-        panels::CDeviceOptionUI* e = m_wnd->Entry(m_wnd->EntryOfPage(page));
-        return e ? e->GetDevice() : nullptr;
-    }
-    ui::CControlUI* Control(int page, const QString& name) const {
-        return m_wnd->GetPaintManager().FindSubControlByName(Device(page), name);
-    }
-    void Settle() const {
-        for (int i = 0; i < 4; ++i)
-            QCoreApplication::processEvents();
-        for (int page : kPages)
-            EXPECT_TRUE(Device(page)->WaitForCommands());
-        for (int i = 0; i < 4; ++i)
-            QCoreApplication::processEvents();
     }
     // Opens the combo's list by a click and walks it; `where` names the case.
     void Walk(ui::CComboUI* combo, const std::string& where) {
@@ -211,7 +165,6 @@ protected:
         Settle();
     }
 
-    std::map<int, EmulatedDevice> m_devices;
     std::map<std::string, std::set<QString>> m_walked; // page name: combos walked
 };
 

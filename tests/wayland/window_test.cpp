@@ -4,7 +4,7 @@
 // the output and at its combo.
 #include "wayland_session.h"
 
-#include "../mainwnd/main_wnd_fixture.h"
+#include "../mainwnd/four_devices_fixture.h"
 #include "app/music_wnd.h"
 #include "device/model/base/corvanta_usb_device.h"
 #include "panels/color_select_wnd.h"
@@ -20,66 +20,22 @@
 namespace kx::test {
 namespace {
 
-using emu::DeviceModel;
 using model::CCorvantaUSBDevice;
 
-constexpr int kPages[] = {kPageKeyboard, kPageMouse, kPageMousePad, kPageHeadset};
-constexpr const char* kTabs[] = {"deng_Op_tab",   "key_Op_tab",       "macro_Op_tab",
-                                 "system_Op_tab", "cursor_Op_tab",    "6533_voice_Op_tab",
-                                 "magic_Op_tab",  "Virtual7.1_Op_tab"};
+constexpr const auto& kPages = kFourPages;
+constexpr const auto& kTabs = kPageTabs;
 
-class WaylandWindowTest : public MainWndTest {
+class WaylandWindowTest : public FourDevicesTest {
 protected:
-    WaylandWindowTest() {
-        m_wnd->SetDialogs([](const QString&, MsgButtons) { return 1; },
-                          [](bool) { return QString(); });
-    }
     void SetUp() override {
         if (const std::string why = WaylandSkipReason(); !why.empty())
             GTEST_SKIP() << why;
-        m_devices[kPageKeyboard] = Emulate(DeviceModel::Keyboard);
-        m_devices[kPageMouse] = Emulate(DeviceModel::Mouse);
-        m_devices[kPageMousePad] = Emulate(DeviceModel::MousePad);
-        m_devices[kPageHeadset] = Emulate(DeviceModel::Headset);
-        ASSERT_TRUE(WaitUntil(
-            [this] {
-                for (int page : kPages)
-                    if (!Connected(page))
-                        return false;
-                return true;
-            },
-            15000));
+        ASSERT_TRUE(ConnectAll(false));
         m_wnd->GetHWND()->show();
         ASSERT_TRUE(WaitUntil([this] { return Exposed(m_wnd->GetHWND()); }, 5000))
             << "the compositor never showed the window";
     }
-    void TearDown() override {
-        while (QWidget* popup = QApplication::activePopupWidget())
-            popup->close();
-    }
     static bool Exposed(QWidget* w) { return w->windowHandle() && w->windowHandle()->isExposed(); }
-    bool Connected(int page) const {
-        CCorvantaUSBDevice* d = Device(page);
-        if (!d || !m_wnd->Entry(m_wnd->EntryOfPage(page))->IsShown() || d->CommandsPending())
-            return false;
-        auto* kb = dynamic_cast<model::CCorvantaKeyboardDevice*>(d);
-        return !kb || kb->KeySlotCount() > 0;
-    }
-    CCorvantaUSBDevice* Device(int page) const {
-        panels::CDeviceOptionUI* e = m_wnd->Entry(m_wnd->EntryOfPage(page));
-        return e ? e->GetDevice() : nullptr;
-    }
-    ui::CControlUI* Control(int page, const QString& name) const {
-        return m_wnd->GetPaintManager().FindSubControlByName(Device(page), name);
-    }
-    void Settle() const {
-        for (int i = 0; i < 4; ++i)
-            QCoreApplication::processEvents();
-        for (int page : kPages)
-            EXPECT_TRUE(Device(page)->WaitForCommands());
-        for (int i = 0; i < 4; ++i)
-            QCoreApplication::processEvents();
-    }
     // The page chosen in the selector bar by a click on its entry.
     void ChoosePage(int page) {
         panels::CDeviceOptionUI* entry = m_wnd->Entry(m_wnd->EntryOfPage(page));
@@ -92,7 +48,6 @@ protected:
         Settle();
         ASSERT_EQ(m_wnd->Entry(m_wnd->EntryOfPage(page))->IsEntrySelected(), true);
     }
-    std::map<int, EmulatedDevice> m_devices;
 };
 
 // The output is larger than 1500 x 960: the window takes the 1.5 scale; a
