@@ -8,6 +8,7 @@
 
 #include "child_process.h"
 
+#include "support/free_port.h"
 #include "support/private_bus.h"
 #include "support/pulse_server.h"
 #include "support/temp_dir.h"
@@ -70,7 +71,7 @@ private:
 // Where bench_program lies: the program and the emulator are beside it.
 std::filesystem::path ProgramFolder();
 bool Have(const char* program);
-// A loopback port nobody listens on now.
-std::uint16_t FreeLoopbackPort();
+
+using test::FreeLoopbackPort;
 
 } // namespace kx::bench

@@ -3,6 +3,7 @@
 // the address typed), with a raw client finding it, or not, where it was put.
 #include "../mainwnd/main_wnd_fixture.h"
 #include "raw_client.h"
+#include "support/free_port.h"
 #include "support/user_input.h"
 
 #include "app/set_wnd.h"
@@ -15,18 +16,6 @@ namespace kx::test {
 namespace {
 
 using sdk::test::Client;
-
-std::uint16_t FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
 
 class SdkSettingsTest : public MainWndTest {
 protected:
@@ -72,7 +61,7 @@ TEST_F(SdkSettingsTest, TheSwitchThePortAndTheAddressTakeEffectAtOnce) {
     EmulatedDevice kb = Emulate(emu::DeviceModel::Keyboard);
     ASSERT_TRUE(WaitUntil([this] { return m_wnd->ConnectedDevices().size() == 1; }, 20000));
     m_wnd->ComeToFront();
-    const std::uint16_t first = FreePort(), second = FreePort();
+    const std::uint16_t first = FreeLoopbackPort(), second = FreeLoopbackPort();
     const std::string at = "Lighting tools can connect at 127.0.0.1:";
     InSettings([&](ui::CPaintManagerUI& pm) {
         QWidget* port = pm.FindControl("sdk_port_edit");
@@ -126,7 +115,7 @@ TEST_F(SdkSettingsTest, TheSwitchThePortAndTheAddressTakeEffectAtOnce) {
 // the server on loopback, with the reason in the debug output and the window.
 TEST_F(SdkSettingsTest, AStoredHostNameLeavesTheServerOnLoopback) {
     kx::SettingsFile file(UserSettingsFile());
-    const std::uint16_t port = FreePort();
+    const std::uint16_t port = FreeLoopbackPort();
     ASSERT_TRUE(file.SetValues(
         {{"Sdk/SdkServer", "on"}, {"Sdk/SdkPort", port}, {"Sdk/SdkAddress", "0.0.0.0.0"}}));
     const SdkStatus status =
